@@ -1,0 +1,40 @@
+// Number text: the one way a number becomes text, and a text becomes a number, in the suite.
+//
+// numberText: a blank before zero and positive values, "-" before negative ones, "." as the
+// decimal point whatever the locale, no zero before the point below 1, no trailing zeros, up to
+// 7 significant digits for float and 15 for double (0.5f gives " .5"). Very large and very small
+// magnitudes use the exponent form ("1E+20", "1.5E-05").
+// plainNumberText: the same without the leading blank (".5").
+#pragma once
+
+#include <concepts>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace qx {
+
+std::string plainNumberText(float value);
+std::string plainNumberText(double value);
+std::string plainNumberText(int64_t value);
+
+template <std::integral T>
+std::string plainNumberText(T value) { return plainNumberText(static_cast<int64_t>(value)); }
+
+inline std::string withSignBlank(std::string plain)
+{
+    if (plain.empty() || plain.front() != '-') plain.insert(plain.begin(), ' ');
+    return plain;
+}
+
+inline std::string numberText(float value) { return withSignBlank(plainNumberText(value)); }
+inline std::string numberText(double value) { return withSignBlank(plainNumberText(value)); }
+template <std::integral T>
+std::string numberText(T value) { return withSignBlank(plainNumberText(value)); }
+
+// The number of a text: its leading decimal number (optional sign, digits, optional point and
+// digits), blanks before it skipped, reading stopped at the first other character; 0 when the
+// text starts with no number. " 12abc" gives 12, ".84" 0.84, "45°C" 45, "-3x" -3.
+double numberOf(std::string_view text);
+
+}  // namespace qx

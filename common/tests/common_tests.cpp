@@ -1,0 +1,208 @@
+#include <clocale>
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "common/bool16.h"
+#include "common/errors.h"
+#include "common/hex_text.h"
+#include "common/number_text.h"
+#include "common/rounding.h"
+#include "common/variant.h"
+
+using namespace qx;
+
+namespace {
+
+struct FloatText {
+    float value;
+    const char* text;
+    const char* plain;
+};
+
+TEST(NumberText, SinglePrecision)
+{
+    const FloatText cases[] = {
+        {0.5f, " .5", ".5"},
+        {-0.25f, "-.25", "-.25"},
+        {0.0f, " 0", "0"},
+        {1.0f, " 1", "1"},
+        {25.75f, " 25.75", "25.75"},
+        {100.0f, " 100", "100"},
+        {1.0f / 3.0f, " .3333333", ".3333333"},
+        {2.0f / 3.0f, " .6666667", ".6666667"},
+        {1234567.0f, " 1234567", "1234567"},
+        {12345678.0f, " 1.234568E+07", "1.234568E+07"},
+        {0.001f, " .001", ".001"},
+        {0.0001f, " .0001", ".0001"},
+        {0.00001f, " 1E-05", "1E-05"},
+        {3.3f, " 3.3", "3.3"},  // the float nearest 3.3 prints with 7 digits as 3.3
+        {-127.0f, "-127", "-127"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(numberText(c.value), c.text) << c.value;
+        EXPECT_EQ(plainNumberText(c.value), c.plain) << c.value;
+    }
+}
+
+TEST(NumberText, DoublePrecisionKeepsFifteenDigits)
+{
+    EXPECT_EQ(numberText(1.0 / 3.0), " .333333333333333");
+    EXPECT_EQ(numberText(3.3), " 3.3");
+    EXPECT_EQ(numberText(0.1 + 0.2), " .3");  // 0.30000000000000004 rounds away at 15 digits
+    EXPECT_EQ(numberText(123456789012345.0), " 123456789012345");
+    EXPECT_EQ(numberText(1e15), " 1E+15");
+    EXPECT_EQ(numberText(-1.5e-7), "-1.5E-07");
+    EXPECT_EQ(plainNumberText(2.0 / 3.0), ".666666666666667");
+    // The float value of 3.3 shown with double digits reveals the float's error.
+    EXPECT_EQ(numberText(static_cast<double>(3.3f)), " 3.29999995231628");
+}
+
+TEST(NumberText, IntegersAndErrorBoxes)
+{
+    EXPECT_EQ(numberText(950), " 950");
+    EXPECT_EQ(numberText(int16_t{-3}), "-3");
+    EXPECT_EQ(numberText(uint8_t{0}), " 0");
+    EXPECT_EQ(plainNumberText(42), "42");
+    EXPECT_EQ(errorBoxText(48, "Error in loading library"), "Error: 48, Error in loading library");
+    EXPECT_EQ(errorBoxText(-5, "x"), "Error:-5, x");
+}
+
+TEST(NumberText, DoesNotDependOnTheLocale)
+{
+    const char* old = std::setlocale(LC_NUMERIC, nullptr);
+    std::string saved = old ? old : "C";
+    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && !std::setlocale(LC_NUMERIC, "fr_FR.UTF-8")) {
+        GTEST_SKIP() << "no locale with a decimal comma is installed";
+    }
+    EXPECT_EQ(numberText(0.5f), " .5");
+    EXPECT_DOUBLE_EQ(numberOf("1.25"), 1.25);
+    std::setlocale(LC_NUMERIC, saved.c_str());
+}
+
+TEST(NumberOf, LeadingNumberOfAText)
+{
+    const struct {
+        const char* text;
+        double value;
+    } cases[] = {
+        {" 12abc", 12},  {"", 0},        {".84", 0.84},  {"45\xB0" "C", 45}, {"-3x", -3},
+        {"abc", 0},      {"  -.5", -0.5}, {"+7", 7},     {"1.2.3", 1.2},    {"-", 0},
+        {".", 0},        {"\t9", 9},     {"007", 7},     {"12 34", 12},     {"3.", 3},
+    };
+    for (const auto& c : cases) EXPECT_DOUBLE_EQ(numberOf(c.text), c.value) << '"' << c.text << '"';
+}
+
+TEST(Rounding, HalfToEvenAndTheOtherModes)
+{
+    const struct {
+        double in, even, down, away;
+    } cases[] = {
+        {2.5, 2, 2, 3},    {3.5, 4, 3, 4},   {-2.5, -2, -3, -3}, {-3.5, -4, -4, -4},
+        {0.5, 0, 0, 1},    {1.49, 1, 1, 1},  {-0.4, 0, -1, 0},   {2.51, 3, 2, 3},
+        {255.5, 256, 255, 256},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(roundHalfEven(c.in), c.even) << c.in;
+        EXPECT_EQ(roundDown(c.in), c.down) << c.in;
+        EXPECT_EQ(roundHalfAway(c.in), c.away) << c.in;
+    }
+}
+
+void expectOverflow(auto&& f)
+{
+    try {
+        f();
+        ADD_FAILURE() << "no overflow";
+    } catch (const AutomationError& e) {
+        EXPECT_TRUE(e.is(ErrorCode::Overflow));
+        EXPECT_EQ(e.number(), 6);
+        EXPECT_EQ(e.description(), "Overflow");
+    }
+}
+
+TEST(Rounding, CheckedConversionsAtTheirLimits)
+{
+    EXPECT_EQ(toInt16(32767.4), 32767);
+    EXPECT_EQ(toInt16(-32768.5), -32768);  // half to even stays in range
+    expectOverflow([] { toInt16(32767.5); });
+    expectOverflow([] { toInt16(-32769); });
+    expectOverflow([] { toInt16(std::numeric_limits<double>::quiet_NaN()); });
+    expectOverflow([] { toInt16(std::numeric_limits<double>::infinity()); });
+
+    EXPECT_EQ(toByte(255.49), 255);
+    EXPECT_EQ(toByte(-0.5), 0);
+    EXPECT_EQ(toByte(2.5), 2);
+    expectOverflow([] { toByte(255.5); });
+    expectOverflow([] { toByte(256); });
+    expectOverflow([] { toByte(-0.51); });
+
+    EXPECT_EQ(toInt32(2147483647.0), 2147483647);
+    expectOverflow([] { toInt32(2147483647.5); });
+}
+
+TEST(HexText, UpperCaseWithoutLeadingZeros)
+{
+    EXPECT_EQ(hexText(0), "0");
+    EXPECT_EQ(hexText(0x0A), "A");
+    EXPECT_EQ(hexText(0x5C), "5C");
+    EXPECT_EQ(hexText(0xFFFF), "FFFF");
+    EXPECT_EQ(hexText(0x12345), "12345");
+    EXPECT_EQ(hexText(-1), "FFFF");
+    EXPECT_EQ(hexText(-32768), "8000");
+    EXPECT_EQ(hexText(-32769), "FFFF7FFF");
+}
+
+TEST(Bool16, KeepsTheStoredValue)
+{
+    EXPECT_EQ(kTrue.raw, -1);
+    Bool16 one(1);
+    EXPECT_TRUE(static_cast<bool>(one));
+    EXPECT_FALSE(one.isTrue());
+    EXPECT_FALSE(one == kTrue);
+    EXPECT_EQ((!one).raw, -2);  // bitwise Not: a stored 1 stays "true" after Not
+    EXPECT_TRUE(static_cast<bool>(!one));
+    EXPECT_EQ(!kTrue, kFalse);
+    EXPECT_EQ(Bool16::from(true), kTrue);
+}
+
+TEST(Errors, NumbersAndTextsFromOneTable)
+{
+    const struct {
+        ErrorCode code;
+        int number;
+        const char* text;
+    } cases[] = {
+        {ErrorCode::Overflow, 6, "Overflow"},
+        {ErrorCode::SubscriptOutOfRange, 9, "Subscript out of range"},
+        {ErrorCode::TypeMismatch, 13, "Type mismatch"},
+        {ErrorCode::ObjectNotSet, 91, "Object variable or With block variable not set"},
+        {ErrorCode::FileNotFound, 53, "File not found"},
+        {ErrorCode::LibraryNotLoadable, 48, "Error in loading library"},
+        {ErrorCode::EntryPointNotFound, 453, "Can't find library entry point"},
+        {ErrorCode::InvalidArgument, 5, "Invalid procedure call or argument"},
+    };
+    for (const auto& c : cases) {
+        AutomationError e(c.code);
+        EXPECT_EQ(e.number(), c.number);
+        EXPECT_EQ(e.description(), c.text);
+    }
+    AutomationError detailed(ErrorCode::LibraryNotLoadable, "libX.so");
+    EXPECT_EQ(detailed.description(), "Error in loading library: libX.so");
+    EXPECT_EQ(errorText(12345), "Application-defined or object-defined error");
+}
+
+TEST(Variant, EmptyOrInt16Array)
+{
+    Variant empty;
+    EXPECT_TRUE(empty.isEmpty());
+    EXPECT_THROW(empty.int16Array(), AutomationError);
+    Variant v(std::vector<int16_t>{1, -2, 3});
+    EXPECT_FALSE(v.isEmpty());
+    EXPECT_EQ(v.int16Array().size(), 3u);
+    EXPECT_EQ(v.int16Array()[1], -2);
+}
+
+}  // namespace

@@ -1,0 +1,1 @@
+extern "C" int QxNothingToRegister() { return 0; }

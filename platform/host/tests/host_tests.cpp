@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include "common/errors.h"
+#include "platform/host/common_dialog.h"
+#include "platform/host/host.h"
+
+using namespace qx;
+using namespace qx::host;
+
+namespace {
+
+TEST(FakeClock, AllClocksMoveTogether)
+{
+    ScopedHostServices h;
+    h.clock.setNow({2026, 12, 31, 23, 59, 58});
+    const uint32_t tick0 = hostClock().tickCount();
+    EXPECT_FLOAT_EQ(hostClock().secondsSinceMidnight(), 86398.0f);
+
+    h.clock.advance(2.5);
+    EXPECT_DOUBLE_EQ(hostClock().monotonicSeconds(), 2.5);
+    EXPECT_EQ(hostClock().tickCount() - tick0, 2500u);
+    EXPECT_FLOAT_EQ(hostClock().secondsSinceMidnight(), 0.5f);  // past midnight, the timer starts again
+    EXPECT_EQ(hostClock().now(), (DateTime{2027, 1, 1, 0, 0, 0}));
+}
+
+TEST(FakeClock, TickWrapsAtThirtyTwoBits)
+{
+    FakeClock c;
+    c.setTickOrigin(0xFFFFFF00u);
+    c.advance(1.0);
+    EXPECT_EQ(c.tickCount(), 0xFFFFFF00u + 1000u);  // wrapped modulo 2^32
+    EXPECT_LT(c.tickCount(), 0xFFFFFF00u);
+}
+
+TEST(FakeMessageLoop, CountsTurnsAndMovesTheClock)
+{
+    ScopedHostServices h;
+    h.loop.setSecondsPerTurn(0.01);
+    const double t0 = hostClock().monotonicSeconds();
+    for (int i = 0; i < 3; ++i) processEvents();
+    EXPECT_EQ(h.loop.turns, 3);
+    EXPECT_NEAR(hostClock().monotonicSeconds() - t0, 0.03, 1e-12);
+}
+
+TEST(MessageBox, RecordedWithTextTitleAndIcon)
+{
+    ScopedHostServices h;
+    messageBox("There was a Problem!");
+    messageBox("Error: 48, Error in loading library", MsgIcon::Critical, "SMBus ClassInit");
+    ASSERT_EQ(h.boxes.shown.size(), 2u);
+    EXPECT_EQ(h.boxes.shown[0], (RecordedBox{"There was a Problem!", "QX3350 Evaluation Software", MsgIcon::None}));
+    EXPECT_EQ(h.boxes.shown[1].title, "SMBus ClassInit");
+    EXPECT_EQ(static_cast<int>(h.boxes.shown[1].icon), 16);
+}
+
+TEST(ScopedHostServices, PutsThePreviousServicesBack)
+{
+    Services before = services();
+    {
+        ScopedHostServices h;
+        EXPECT_EQ(services().messageBox, &h.boxes);
+        {
+            ScopedHostServices inner;
+            EXPECT_EQ(services().messageBox, &inner.boxes);
+        }
+        EXPECT_EQ(services().messageBox, &h.boxes);
+    }
+    EXPECT_EQ(services().messageBox, before.messageBox);
+    EXPECT_EQ(services().clock, before.clock);
+}
+
+TEST(CommonDialog, KeepsItsSettingsAndHonoursCancel)
+{
+    ScopedHostServices h;
+    CommonDialog dlg;
+    dlg.Filter = "Register Files (*.sav)|*.sav";
+    dlg.FileName = "first.sav";
+    h.dialogs.answer("/tmp/chosen.sav");
+    EXPECT_TRUE(dlg.ShowSave());
+    EXPECT_EQ(dlg.FileName, "/tmp/chosen.sav");
+
+    h.dialogs.answerCancel();
+    EXPECT_FALSE(dlg.ShowOpen());
+    EXPECT_EQ(dlg.FileName, "/tmp/chosen.sav");
+
+    dlg.CancelError = true;
+    try {
+        dlg.ShowOpen();
+        ADD_FAILURE() << "cancel did not raise";
+    } catch (const AutomationError& e) {
+        EXPECT_TRUE(e.is(ErrorCode::CancelSelected));
+    }
+    ASSERT_EQ(h.dialogs.requests.size(), 3u);
+    EXPECT_EQ(h.dialogs.requests[0].kind, FileDialogRequest::Kind::Save);
+    EXPECT_EQ(h.dialogs.requests[0].fileName, "first.sav");
+    EXPECT_EQ(h.dialogs.requests[1].kind, FileDialogRequest::Kind::Open);
+    EXPECT_EQ(h.dialogs.requests[1].fileName, "/tmp/chosen.sav");
+    EXPECT_EQ(h.dialogs.requests[2].filter, "Register Files (*.sav)|*.sav");
+}
+
+TEST(OsVersion, SimulatedAndLinuxRecords)
+{
+    EXPECT_EQ(simulatedOsVersion(), (OsVersionRecord{5, 1, 2600, 2, "Service Pack 2"}));
+    ScopedHostServices h;
+    EXPECT_EQ(osVersion().buildNumber, 2600u);
+    h.os.record.platformId = 1;
+    EXPECT_EQ(osVersion().platformId, 1u);
+
+    const OsVersionRecord fromUname = LinuxOsVersion().read();
+    EXPECT_EQ(fromUname.platformId, 3u);
+    EXPECT_GE(fromUname.majorVersion, 2u);  // every kernel this runs on is 2.x or later
+    EXPECT_FALSE(fromUname.csdVersion.empty());
+    EXPECT_LT(fromUname.csdVersion.size(), 128u);
+}
+
+}  // namespace
