@@ -37,7 +37,7 @@ class LoadTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        win::Machine::resetInstance();
+        win::Machine::resetInstance(portio::simulatedBackend());
         sim::Machine::resetInstance();
         sim::Machine::instance().map(0xCF8, 4, &latch);
         char pattern[] = "/tmp/qx-load-test-XXXXXX";

@@ -422,7 +422,7 @@ std::unique_ptr<Machine>& slot()
 }  // namespace
 
 Machine& Machine::instance() { return *slot(); }
-void Machine::resetInstance() { slot() = std::make_unique<Machine>(); }
+void Machine::resetInstance(portio::Backend& ports) { slot() = std::make_unique<Machine>(ports); }
 
 Process& Machine::startProcess(bool administrator)
 {

@@ -218,7 +218,7 @@ public:
 
     // The process's simulated Windows machine; resetInstance() replaces it with a fresh one.
     static Machine& instance();
-    static void resetInstance();
+    static void resetInstance(portio::Backend& ports = portio::defaultBackend());
 
     // The process that runs this program (an administrator); tests may start others.
     Process& currentProcess() { return *current_; }
