@@ -1,5 +1,8 @@
 // The parallel-port SMBus road: what one register read costs.
 //
+// BM_PortReadWholeStack reads the chip's id register through everything the program uses: the
+// object tree created by name, the kit library bound by name and the simulated board.
+//
 // BM_PortReadEngineOnly runs PortRead on a port that only counts its accesses, so the time is the
 // engine's own. A real port access takes about 1 us, so a PortRead (about 150 accesses) cannot
 // beat about 150 us; "engine_share" is the engine's own time as a fraction of that port time and
@@ -9,7 +12,12 @@
 #include <chrono>
 #include <memory>
 
+#include "common/bool16.h"
+#include "comport/include/kvncomport06.h"
 #include "comport/src/engine.h"
+#include "platform/com/com.h"
+#include "platform/host/host.h"
+#include "sim/machine.h"
 
 namespace {
 
@@ -68,6 +76,25 @@ void BM_PortReadEngineOnly(benchmark::State& state)
     state.counters["engine_share"] = (seconds / n) / (accesses * 1e-6);
 }
 BENCHMARK(BM_PortReadEngineOnly)->ArgName("checks")->Arg(0)->Arg(1);
+
+void BM_PortReadWholeStack(benchmark::State& state)
+{
+    qx::sim::Machine::resetToDefault("wiring=plain,chip=0x5C");
+    qx::com::failLibrary("KVNMbComms", 48, "not used here");  // the motherboard road stays out
+    Engine::resetDefaultInstance();
+    qx::host::RecordingMessageBox quiet;  // the "SMBus ClassInit" box that says so
+    qx::host::MessageBoxService* shown = qx::host::services().messageBox;
+    qx::host::services().messageBox = &quiet;
+    auto root = qx::com::CreateObjectAs<KVNComPort06::_KVNComPort>("KVNComPort06.KVNComPort");
+    qx::host::services().messageBox = shown;
+    auto protocol = root->PrinterPort()->SMBusProtocall();
+    protocol->DataInverted(qx::kFalse);
+    if (protocol->PortRead(0x5C, 0x3E) != 0x41) state.SkipWithError("the chip does not answer");
+    for (auto _ : state) benchmark::DoNotOptimize(protocol->PortRead(0x5C, 0x3E));
+    state.counters["transfers/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    qx::com::clearBindFailures();
+}
+BENCHMARK(BM_PortReadWholeStack);
 
 }  // namespace
 
