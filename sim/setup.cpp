@@ -24,6 +24,7 @@ using SetupStep = void (*)(Machine&, SetupOptions&);
 // Every step of the default set-up, in order.
 constexpr SetupStep kSteps[] = {
     setupParallelBoard,
+    setupSouthBridge,
 };
 
 }  // namespace

@@ -3,6 +3,10 @@
 //
 //   wiring=plain|inverted   the evaluation board's wiring of SCL and SDA (default plain)
 //   chip=0x58|0x5A|0x5C     the chip's 8-bit SMBus address on the board (default 0x5C)
+//   bridge=piix4|ich|ich0|ich2|ich3|ich4|ich5|ali|intel|none|<PCI id>
+//                           the south bridge whose SMBus host controller reaches the same chip
+//                           (default piix4; intel is an Intel bridge nobody lists; none leaves
+//                           the PCI bus empty; a PCI id such as 0x24138086 picks a listed one)
 //
 // Example: QX3350_SIM="wiring=inverted,chip=0x5A". Keys and values ignore case and blanks; an
 // unknown key or a value not understood is reported on standard error and ignored.
@@ -44,5 +48,6 @@ void buildDefaultSetup(Machine& machine, std::string_view options);
 
 // The set-up steps, in the order they run.
 void setupParallelBoard(Machine& machine, SetupOptions& options);
+void setupSouthBridge(Machine& machine, SetupOptions& options);  // sim/south_bridge.cpp
 
 }  // namespace qx::sim
