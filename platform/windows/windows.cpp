@@ -51,7 +51,7 @@ uint32_t errorOfErrno(int e)
     case EACCES:
     case EPERM:
     case EROFS: return ErrorAccessDenied;
-    case ENOTEMPTY: return ErrorAccessDenied;
+    case ENOTEMPTY: return ErrorDirectoryNotEmpty;
     default: return ErrorGenFailure;
     }
 }

@@ -34,6 +34,7 @@ enum WinError : uint32_t {
     ErrorWriteFault = 29,
     ErrorGenFailure = 31,
     ErrorInvalidParameter = 87,
+    ErrorDirectoryNotEmpty = 145,
     ErrorBadExeFormat = 193,
     ErrorAlreadyExists = 183,
     ErrorServiceAlreadyRunning = 1056,
@@ -197,7 +198,7 @@ private:
     Handle failHandle(uint32_t error, std::string line);
     void succeed(std::string line);
     Handle openDevice(const std::string& path, uint32_t access);
-    Service* serviceOf(Handle handle, uint32_t right, const char* operation, std::string& name);
+    Service* serviceOf(Handle handle, uint32_t right, const char* operation, std::string& line);
     void end();
 
     Machine* machine_;
