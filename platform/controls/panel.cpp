@@ -45,13 +45,16 @@ void Panel::paintEvent(QPaintEvent* event)
 
 void Panel::mousePressEvent(QMouseEvent* event)
 {
-    pressed_ = event->button() == Qt::LeftButton;
+    // A press on a control the panel holds belongs to that control, also when it passes the
+    // press on.
+    pressed_ = event->button() == Qt::LeftButton && !childAt(event->position().toPoint());
     event->accept();
 }
 
 void Panel::mouseReleaseEvent(QMouseEvent* event)
 {
-    const bool click = pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+    const QPoint at = event->position().toPoint();
+    const bool click = pressed_ && event->button() == Qt::LeftButton && rect().contains(at) && !childAt(at);
     pressed_ = false;
     event->accept();
     if (click) emit Click();
@@ -60,7 +63,7 @@ void Panel::mouseReleaseEvent(QMouseEvent* event)
 void Panel::mouseMoveEvent(QMouseEvent* event)
 {
     event->accept();
-    emit MouseMove();
+    if (!childAt(event->position().toPoint())) emit MouseMove();
 }
 
 void Panel::changeEvent(QEvent* event)

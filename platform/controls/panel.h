@@ -17,9 +17,10 @@ public:
     void Caption(const QString& caption);
 
 signals:
-    // A press and release of the left button, both on the panel itself.
+    // A press and release of the left button, both on the panel itself (not on a control it
+    // holds).
     void Click();
-    // The pointer moved over the panel (not over a control it holds).
+    // The pointer moved over the panel itself.
     void MouseMove();
 
 protected:

@@ -29,7 +29,6 @@ void checkAxis(int axis) { checkIndex(axis, 2, "axis"); }
 StripChart::StripChart(QWidget* parent) : QCustomPlot(parent)
 {
     setMouseTracking(true);
-    setPlottingHint(QCP::phFastPolylines, true);
     xAxis->setTickLabels(false);
     yAxis2->setVisible(false);
     for (int axis : {0, 1}) {
@@ -103,7 +102,7 @@ void StripChart::AddPoint(int trace, double value)
     const double x = t.steps;
     t.steps += 1;
     t.graph->addData(x, value);
-    if (t.graph->dataCount() >= kHistoryPoints + kTrimBatch) t.graph->data()->removeBefore(x - kHistoryPoints);
+    if (t.graph->dataCount() >= kHistoryPoints + kTrimBatch) t.graph->data()->removeBefore(x - kHistoryPoints + 1);  // drops the keys below
     if (x > newestStep_) {
         newestStep_ = x;
         scroll();
@@ -118,7 +117,7 @@ void StripChart::AddPoint(int trace, double x, double y)
     curve->addData(x, y);
     if (curve->dataCount() >= kHistoryPoints + kTrimBatch) {
         const double newestT = (curve->data()->constEnd() - 1)->t;
-        curve->data()->removeBefore(newestT - kHistoryPoints);
+        curve->data()->removeBefore(newestT - kHistoryPoints + 1);
     }
     scheduleRedraw();
 }

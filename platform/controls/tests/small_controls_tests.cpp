@@ -51,15 +51,25 @@ TEST(Panel, ClickNeedsTheLeftButtonPressedAndReleasedOnThePanel)
     }
 }
 
-TEST(Panel, PointerMovingOverThePanelRaisesMouseMove)
+// Gestures over a control the panel holds belong to that control, also when Qt hands them on
+// to the panel.
+TEST(Panel, PointerAndClicksOverThePanelItselfOnly)
 {
     Panel panel;
     panel.resize(100, 60);
+    auto* held = new QLabel("100%", &panel);
+    held->setGeometry(50, 20, 40, 30);
     int moves = 0;
+    int clicks = 0;
     QObject::connect(&panel, &Panel::MouseMove, [&] { ++moves; });
+    QObject::connect(&panel, &Panel::Click, [&] { ++clicks; });
+
     moveTo(&panel, {20, 20}, Qt::NoButton);
     moveTo(&panel, {30, 20}, Qt::NoButton);
+    moveTo(&panel, {60, 30}, Qt::NoButton);
+    testing::click(&panel, {60, 30});
     EXPECT_EQ(moves, 2);
+    EXPECT_EQ(clicks, 0);
 }
 
 TEST(Panel, ControlsItHoldsSitBelowTheCaption)

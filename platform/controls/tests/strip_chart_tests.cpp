@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -67,13 +68,28 @@ TEST_F(StripChartTest, ViewScrollsToShowTheNewestSteps)
 TEST_F(StripChartTest, HistoryIsBoundedAndKeepsTheNewestPoints)
 {
     const int added = StripChart::kHistoryPoints * 2 + 7;
-    for (int i = 0; i < added; ++i) chart.AddPoint(0, i);
     const auto* data = chart.traceGraph(0)->data().data();
-    EXPECT_GE(data->size(), StripChart::kHistoryPoints);
-    EXPECT_LT(data->size(), StripChart::kHistoryPoints * 5 / 4);
+    int fewest = added;
+    int most = 0;
+    for (int i = 0; i < added; ++i) {
+        chart.AddPoint(0, i);
+        if (i >= StripChart::kHistoryPoints) {
+            fewest = std::min(fewest, data->size());
+            most = std::max(most, data->size());
+        }
+    }
+    EXPECT_EQ(fewest, StripChart::kHistoryPoints);
+    EXPECT_LT(most, StripChart::kHistoryPoints * 5 / 4);
     EXPECT_EQ((data->constEnd() - 1)->key, added - 1);
     EXPECT_EQ((data->constEnd() - 1)->value, added - 1);
     EXPECT_EQ(data->constBegin()->key, added - data->size());  // no step is missing
+
+    const auto* curve = chart.traceCurve(1)->data().data();
+    for (int i = 0; i < added; ++i) chart.AddPoint(1, i, -i);
+    EXPECT_GE(curve->size(), StripChart::kHistoryPoints);
+    EXPECT_LT(curve->size(), StripChart::kHistoryPoints * 5 / 4);
+    EXPECT_EQ((curve->constEnd() - 1)->key, added - 1);
+    EXPECT_EQ(curve->constBegin()->key, added - curve->size());
 }
 
 TEST_F(StripChartTest, XyPointsAreJoinedInTheOrderTheyCome)
