@@ -1,0 +1,155 @@
+// What the QX3350 and its evaluation board do between two register accesses: the temperatures of
+// the local sensor and the two remote diodes (warmed by the board heaters, cooled by the fans'
+// airflow), the five voltage inputs, four fans driven by three PWM outputs, the automatic fan
+// control, limits and interrupt status, THERM# and dynamic Tmin.
+//
+// The model works on the chip's 256-byte register file, which the register logic owns. Time is
+// the host clock (qx::host::hostClock()): the model catches up to the present whenever a register
+// is about to be accessed or a board input changes. While monitoring is started (Configuration 1
+// bit 0 STRT set, Configuration 2 bit 7 SHDN clear) the chip runs one conversion round every
+// 100 ms: it measures every input, writes the value, extended-resolution and tach registers,
+// computes the automatic duty of each PWM output, moves dynamic Tmin and sets the status bits.
+// While monitoring is stopped those registers keep their contents; the physics goes on and each
+// output keeps driving the duty in its duty register.
+//
+// Noise comes from a generator seeded in the settings, so the same accesses at the same clock
+// times give the same readings.
+//
+// Channel orders: temperature zones 0 Local, 1 Remote1, 2 Remote2; rails 0 5V, 1 12V, 2 Vccp,
+// 3 Vcc, 4 2.5V; fans 0..3 are fans 1..4; outputs 0..2 are PWM1..PWM3 (fan 1 on PWM1, fan 2 on
+// PWM2, fans 3 and 4 on PWM3). Heaters and diodes are numbered 1 and 2 as on the board.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <random>
+
+namespace qx::sim {
+
+// One fan of the board.
+struct SimFan {
+    bool present = true;
+    bool twoWire = false;      // the fan's own wiring; the chip sees its tach only when
+                               // Configuration 2 (Ain bit of the fan) is set to the same wiring
+    double maxRpm = 4800.0;    // speed at 100 % duty
+    int pulsesPerRev = 1;      // tach pulses per revolution the fan gives
+    double startDuty = 0.28;   // a fan at rest starts at this duty (fraction) or above
+    double stallDuty = 0.16;   // a running fan stops below this duty
+};
+
+struct PhysicsSettings {
+    uint32_t seed = 3350;
+    std::array<SimFan, 4> fans{{
+        {true, false, 4800.0, 1, 0.28, 0.16},
+        {true, false, 4300.0, 1, 0.30, 0.18},
+        {true, false, 3000.0, 1, 0.26, 0.15},
+        {true, false, 2600.0, 1, 0.33, 0.20},
+    }};
+    double ambient = 25.0;         // board ambient, degrees C
+    double senseCurrent = 30.0;    // amperes on the current-sense input (Configuration 1 V*I)
+    std::array<double, 5> railVolts{5.0, 12.0, 2.25, 3.3, 2.5};
+    // Peak noise of one reading (0 switches it off).
+    double temperatureNoise = 0.2;  // degrees C
+    double voltageNoise = 1.0;      // counts of the 10-bit code
+    double tachNoise = 0.015;       // fraction of the count
+};
+
+class Qx3350Physics {
+public:
+    using Registers = std::array<uint8_t, 256>;
+    static constexpr double kConversionSeconds = 0.1;
+    static constexpr double kThermCountSeconds = 0.02276;  // one count of register 0x79
+
+    // The registers must outlive the model. The physical state starts settled: diodes at
+    // ambient, fans running at the speed of their outputs' duty registers.
+    explicit Qx3350Physics(Registers& registers, const PhysicsSettings& settings = {});
+
+    // Register access hooks of the register logic. beforeRead/beforeWrite bring the model up to
+    // the present (a write takes effect from the moment it is made); afterRead clears what a
+    // read clears (register 0x79). Reading Extended Resolution 1 or 2 holds the value registers
+    // 0x20-0x27 and both extension registers until a value register is read; reading a tach low
+    // byte holds its high byte until that is read, so the two
+    // halves of a reading always come from one conversion (each hold lasts at most 250 ms).
+    void beforeRead(uint8_t reg);
+    void afterRead(uint8_t reg);
+    void beforeWrite(uint8_t reg);
+
+    // Catches up to the host clock's present.
+    void update();
+
+    // Board inputs. Each catches up first, so the change acts from now on.
+    void setHeater(int heater, bool on);                  // heater 1 or 2
+    void setDiodeConnected(int diode, bool connected);    // diode 1 (Remote1) or 2 (Remote2)
+    void setAmbient(double celsius);
+    void setSenseCurrent(double amperes);
+    void setFanPresent(int fan, bool present);            // fan index 0..3
+    bool heater(int heater) const;
+    bool diodeConnected(int diode) const;
+
+    // The physical state (not what the registers say).
+    double temperature(int zone) const { return temp_[zone]; }
+    double fanRpm(int fan) const { return rpm_[fan]; }
+    double pinDuty(int output) const { return pinDuty_[output]; }  // 0..1 at the output pin
+    bool thermAsserted() const { return thermPin_; }
+    bool alertAsserted() const;  // an unmasked interrupt status bit is set
+    bool converting() const { return converting_; }
+
+private:
+    void rebase(double now);
+    void advancePhysics(double dt);
+    void driveOutputs();
+    void conversionRound();
+    void measure();
+    void writeValueRegisters();
+    void writeTachRegisters();
+    void updateTherm();
+    void dynamicTmin();
+    void fanControl();
+    int zoneDuty(int output, int zone, bool& forced);
+    void writeStatus();
+    double noise();  // -1..1, triangular
+
+    Registers& r_;
+    PhysicsSettings settings_;
+    std::mt19937 rng_;
+
+    double t_ = 0.0;                 // model time (host clock seconds)
+    bool converting_ = false;
+    double roundOrigin_ = 0.0;
+    int64_t roundsDone_ = 0;
+
+    // Board.
+    std::array<bool, 2> heater_{};
+    std::array<bool, 2> diode_{true, true};
+
+    // Physical state.
+    std::array<double, 3> temp_{};
+    std::array<double, 4> rpm_{};
+    std::array<bool, 4> running_{};
+    std::array<double, 3> pinDuty_{};
+    std::array<bool, 3> dutyWasZero_{};
+    std::array<double, 3> spinUpUntil_{};
+
+    // Last conversion.
+    std::array<int, 3> tempValue_{};      // signed whole degrees, as in the value register
+    std::array<uint8_t, 3> tempByte_{};
+    std::array<uint8_t, 3> tempQuarter_{};
+    std::array<bool, 3> diodeFault_{};
+    std::array<int, 5> railCode_{};
+    std::array<bool, 5> railMeasured_{};
+    std::array<uint16_t, 4> tachCount_{};
+
+    // Control state.
+    std::array<std::array<bool, 3>, 3> zoneOn_{};  // [output][zone]: above Tmin, not yet below
+                                                   // Tmin - hysteresis
+    std::array<bool, 3> thermZone_{};
+    bool thermPin_ = false;
+    double thermSeconds_ = 0.0;
+    std::array<int64_t, 3> cycleRounds_{};
+
+    // Read holds.
+    double valueHoldUntil_ = 0.0;
+    std::array<double, 4> tachHoldUntil_{};
+};
+
+}  // namespace qx::sim
