@@ -483,6 +483,26 @@ TEST(ChipAutomaticControl, BelowTminTheOutputRunsAtMinimumOrOffWithHysteresis)
     EXPECT_EQ(b.dutyAfter({{0x62, 0x20}, {0x67, 90}}), 128);
 }
 
+TEST(ChipAutomaticControl, FollowsTheCurveTheWizardDraws)
+{
+    // The wizard's manual-mode chart for minimum 25 %, Tmin 40, Trange 20 degrees, hysteresis 4
+    // and THERM limit 50, seen as the temperature falls: full speed down to 46, a ramp of 75/22 %
+    // per degree from 25 % at 40, minimum duty down to 36, off below. The temperature stays at 50
+    // while Tmin and the THERM limit move, so the chart's x is 50 - Tmin + 40.
+    auto chart = [](int x) {
+        if (x >= 46) return 100.0;
+        if (x >= 40) return 25.0 + (x - 40) * 75.0 / 22.0;
+        return x >= 36 ? 25.0 : 0.0;
+    };
+    RemoteOneAtFifty b;
+    b.dutyAfter({{0x64, 64}, {0x5F, 0xA4}});
+    for (int x = 70; x >= 30; --x) {
+        const int tmin = 50 - x + 40;
+        const int duty = b.dutyAfter({{0x67, tmin}, {0x6A, tmin + 10}});
+        EXPECT_NEAR(duty / 2.55, chart(x), 1.5) << "x " << x;
+    }
+}
+
 TEST(ChipAutomaticControl, BehaviourCodesChooseTheirSource)
 {
     // Local reads 57, Remote1 40, Remote2 50; Tmin 40 everywhere, 2.09 % per degree, minimum
