@@ -1,5 +1,10 @@
 #include "sim/machine.h"
 
+#include <cstdlib>
+
+#include "sim/parallel_port.h"
+#include "sim/setup.h"
+
 namespace qx::sim {
 
 uint16_t IoDevice::in16(uint16_t port)
@@ -24,19 +29,51 @@ void IoDevice::out32(uint16_t port, uint32_t value)
     out16(static_cast<uint16_t>(port + 2), static_cast<uint16_t>(value >> 16));
 }
 
-Machine::Machine() = default;
-Machine::~Machine() = default;
+Machine::Machine() : kit_(std::make_unique<ParallelKit>()) {}
+
+Machine::~Machine()
+{
+    board_ = nullptr;
+    while (!owned_.empty()) owned_.pop_back();
+}
 
 namespace {
+std::unique_ptr<Machine> defaultMachine(std::string_view options)
+{
+    auto m = std::make_unique<Machine>();
+    buildDefaultSetup(*m, options);
+    return m;
+}
+
 std::unique_ptr<Machine>& slot()
 {
-    static std::unique_ptr<Machine> m = std::make_unique<Machine>();
+    static std::unique_ptr<Machine> m = [] {
+        const char* options = std::getenv("QX3350_SIM");
+        return defaultMachine(options ? options : "");
+    }();
     return m;
 }
 }  // namespace
 
 Machine& Machine::instance() { return *slot(); }
-void Machine::resetInstance() { slot() = std::make_unique<Machine>(); }
+void Machine::resetInstance()
+{
+    slot().reset();
+    slot() = std::make_unique<Machine>();
+}
+void Machine::resetToDefault(std::string_view options)
+{
+    slot().reset();
+    slot() = defaultMachine(options);
+}
+
+ParallelPort& Machine::addParallelPort(uint16_t base)
+{
+    ParallelPort* port = own(std::make_unique<ParallelPort>(base));
+    map(base, 3, port);
+    kit_->addPort(*port);
+    return *port;
+}
 
 void Machine::map(uint16_t base, uint16_t count, IoDevice* device)
 {

@@ -5,9 +5,14 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 namespace qx::sim {
+
+class Board;
+class ParallelKit;
+class ParallelPort;
 
 // A device in the I/O space. Byte accesses are the rule; a device that decodes wider accesses
 // itself (the PCI data port) overrides the wide ones, others see them as consecutive bytes.
@@ -29,10 +34,13 @@ public:
     Machine(const Machine&) = delete;
     Machine& operator=(const Machine&) = delete;
 
-    // The process's simulated machine. resetInstance() replaces it with a fresh, empty one
-    // (tests build their own set-up on it).
+    // The process's simulated machine. On first use it is built with the default set-up, read
+    // from the environment variable QX3350_SIM (see sim/setup.h). resetInstance() replaces it
+    // with a fresh, empty one (tests build their own set-up on it); resetToDefault() with one
+    // built with the default set-up from the given options text instead of the environment.
     static Machine& instance();
     static void resetInstance();
+    static void resetToDefault(std::string_view options = {});
 
     // Maps ports base..base+count-1 to the device (a later mapping of a port wins).
     void map(uint16_t base, uint16_t count, IoDevice* device);
@@ -50,18 +58,30 @@ public:
     uint32_t in32(uint16_t port);
     void out32(uint16_t port, uint32_t value);
 
-    // Devices the machine owns (kept alive as long as the machine).
+    // Devices the machine owns (kept alive as long as the machine, destroyed in the reverse
+    // order of their arrival).
     template <class T>
     T* own(std::unique_ptr<T> device)
     {
         T* raw = device.get();
-        owned_.push_back(std::move(device));
+        owned_.push_back(std::shared_ptr<T>(std::move(device)));
         return raw;
     }
+
+    // The parallel ports as the parallel-port kit sees them.
+    ParallelKit& parallelKit() { return *kit_; }
+    // Adds a parallel port at base (registers base..base+2); its kit number is the next one.
+    ParallelPort& addParallelPort(uint16_t base);
+
+    // The evaluation board on parallel port 1, or null.
+    Board* board() const { return board_; }
+    void setBoard(Board* board) { board_ = board; }
 
 private:
     std::array<IoDevice*, 65536> ports_{};
     std::vector<std::shared_ptr<void>> owned_;
+    std::unique_ptr<ParallelKit> kit_;
+    Board* board_ = nullptr;
 };
 
 }  // namespace qx::sim

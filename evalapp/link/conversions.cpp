@@ -1,0 +1,118 @@
+#include "evalapp/link/conversions.h"
+
+#include <cmath>
+
+#include "common/errors.h"
+#include "common/rounding.h"
+
+namespace qx::app {
+
+namespace {
+
+constexpr uint8_t kExtRes1 = 0x76;
+constexpr uint8_t kExtRes2 = 0x77;
+constexpr uint8_t kTachMinimumLow[kFans] = {0x54, 0x56, 0x58, 0x5A};
+
+// Rounded down after a small tolerance, at most 255; the result must fit 16 bits.
+int16_t limitCode(double x)
+{
+    double code = roundDown(x + 1e-4);
+    if (code > 255) code = 255;
+    return toInt16(code);
+}
+
+int16_t field(int16_t value, int shift) { return static_cast<int16_t>((value >> shift) & 3); }
+
+}  // namespace
+
+float Tach_To_RPM(float x)
+{
+    if (x == 0) return 65535;
+    const float r = 5400000.0f / x;
+    if (roundDown(r) == 82) return 0;
+    return r;
+}
+
+float Volts_10Bit(int16_t rail, int16_t code)
+{
+    if (rail < 0 || rail >= kRails) return 0;
+    return static_cast<float>(code) * kVoltsPerCount10Bit[rail];
+}
+
+float Volts_8Bit(int16_t rail, int16_t code)
+{
+    if (rail < 0 || rail >= kRails) return 0;
+    return static_cast<float>(code) * kVoltsPerCount8Bit[rail];
+}
+
+int16_t Volts_To_Code(float volts, std::string_view railName)
+{
+    for (int rail = 0; rail < kRails; ++rail) {
+        if (kRailNames[rail] == railName) {
+            const float counts = volts / kVoltsPerCount8Bit[rail];
+            return limitCode(counts);
+        }
+    }
+    throw AutomationError(ErrorCode::DivisionByZero);
+}
+
+int16_t Amps_To_Code(float amps) { return limitCode((amps * 12.8 / 3.3 + 310) / 4); }
+
+void Conversions::Write_Tach_Limit(float rpm, int16_t fan)
+{
+    if (fan < 1 || fan > kFans) throw AutomationError(ErrorCode::SubscriptOutOfRange);
+    const int i = fan - 1;
+    if (s_.Pulses_Actual[i] == 0) throw AutomationError(ErrorCode::DivisionByZero);
+
+    float count = Tach_To_RPM(rpm) * s_.Pulses_Measured[i] / s_.Pulses_Actual[i];
+    if (!(count >= 0)) count = 0;  // negative, or no number at all
+    if (count > 65535) count = 65535;
+    const int32_t n = toInt32(count);
+    const int16_t lowByte = static_cast<int16_t>(n & 0xFF);
+    const int16_t highByte = static_cast<int16_t>((n & ~0xFF) / 256);
+
+    s_.Reg_Address = kTachMinimumLow[i];
+    s_.Reg_Write_Value = lowByte;
+    link_.Write_Register();
+    s_.Reg_Address = static_cast<int16_t>(kTachMinimumLow[i] + 1);
+    s_.Reg_Write_Value = highByte;
+    link_.Write_Register();
+}
+
+void Conversions::Temp_Fraction_Text(int16_t zone)
+{
+    s_.Reg_Address = kExtRes2;
+    link_.Read_Register();
+    const int16_t value = s_.Reg_Read_Value;
+    switch (zone) {
+    case 0: s_.Reg_Read_Value = field(value, 4); break;
+    case 1: s_.Reg_Read_Value = field(value, 2); break;
+    case 2: s_.Reg_Read_Value = field(value, 6); break;
+    default: s_.Reg_Read_Value = 0; break;
+    }
+    static constexpr const char* kFractions[4] = {" ", ".25", ".5", ".75"};
+    s_.Temp_Fraction = kFractions[s_.Reg_Read_Value];
+}
+
+int16_t Conversions::Get_Ext_Res_Bits(int16_t rail)
+{
+    s_.Reg_Address = rail == 1 ? kExtRes2 : kExtRes1;
+    link_.Read_Register();
+    const int16_t value = s_.Reg_Read_Value;
+    switch (rail) {
+    case 0: s_.Reg_Read_Value = field(value, 6); break;
+    case 1: s_.Reg_Read_Value = field(value, 0); break;
+    case 2: s_.Reg_Read_Value = field(value, 2); break;
+    case 3: s_.Reg_Read_Value = field(value, 4); break;
+    case 4: s_.Reg_Read_Value = field(value, 0); break;
+    default: s_.Reg_Read_Value = 0; break;
+    }
+    return s_.Reg_Read_Value;
+}
+
+void Conversions::Negate_Temp_Bits()
+{
+    s_.Reg_Read_Value = static_cast<int16_t>((s_.Reg_Read_Value ^ 0x7F) + 1);
+}
+
+}  // namespace qx::app

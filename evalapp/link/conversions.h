@@ -1,0 +1,65 @@
+// Unit conversions: tach counts and RPM, volts of the five rails from 8- and 10-bit codes and
+// back to limit codes, the 2.5V input as a current sense, quarter degrees and the extension bits,
+// two's-complement temperature magnitudes. Single-precision values stay float; a constant with a
+// decimal point is double and widens its expression.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "evalapp/link/program_state.h"
+#include "evalapp/link/register_access.h"
+
+namespace qx::app {
+
+// Volts per count of each rail (index 0 5V, 1 12V, 2 Vccp, 3 Vcc, 4 2.5V).
+inline constexpr float kVoltsPerCount10Bit[kRails] = {0.0065f, 0.0156f, 0.00293f, 0.0042f, 0.0032f};
+inline constexpr float kVoltsPerCount8Bit[kRails] = {0.026f, 0.0624f, 0.01172f, 0.0168f, 0.0128f};
+// The rail names Volts_To_Code accepts, in rail order.
+inline constexpr std::string_view kRailNames[kRails] = {"5V", "12V", "Vccp", "Vcc", "2.5V"};
+
+// RPM of a tach count, or the count of an RPM: 5,400,000 / x. 0 gives 65535; results from 82 up
+// to below 83 (counts 65061..65535) give 0.
+float Tach_To_RPM(float x);
+
+// code x volts per count of the rail; 0 for a rail outside 0..4.
+float Volts_10Bit(int16_t rail, int16_t code);
+float Volts_8Bit(int16_t rail, int16_t code);
+
+// The 8-bit limit code of a voltage on the named rail ("5V", "12V", "Vccp", "Vcc", "2.5V",
+// case-sensitive): rounded down (with a 1e-4 tolerance, so a code turned into volts comes back
+// as the same code), at most 255, no lower bound. Another name fails with DivisionByZero.
+int16_t Volts_To_Code(float volts, std::string_view railName);
+
+// The 8-bit limit code of the 2.5V input for a current: (amps x 12.8 / 3.3 + 310) / 4, rounded
+// down with the same tolerance, at most 255, no lower bound.
+int16_t Amps_To_Code(float amps);
+
+// The conversions that read or write the chip, or work on the shared Reg_Read_Value.
+class Conversions {
+public:
+    Conversions(ProgramState& state, RegisterAccess& link) : s_(state), link_(link) {}
+
+    // Writes the tach minimum of fan 1..4 for an RPM, low byte then high byte, through
+    // Write_Register. The count is limited to 0..65535 (a limit below the slowest representable
+    // speed is "no limit", 0xFFFF). A fan outside 1..4 fails with SubscriptOutOfRange and a
+    // Pulses_Actual of 0 with DivisionByZero, both before anything is written.
+    void Write_Tach_Limit(float rpm, int16_t fan);
+
+    // Reads Extended Resolution 2 and leaves the zone's quarter-degree field (0..3) in
+    // Reg_Read_Value and its text (" ", ".25", ".5", ".75") in Temp_Fraction.
+    void Temp_Fraction_Text(int16_t zone);
+
+    // Reads the rail's extension register (0x77 for 12V, else 0x76) and returns its 2-bit field,
+    // also left in Reg_Read_Value; 0 for a rail outside 0..4.
+    int16_t Get_Ext_Res_Bits(int16_t rail);
+
+    // Reg_Read_Value (0..127) := 128 - Reg_Read_Value: bits 0..6 inverted, plus 1.
+    void Negate_Temp_Bits();
+
+private:
+    ProgramState& s_;
+    RegisterAccess& link_;
+};
+
+}  // namespace qx::app

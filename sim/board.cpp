@@ -1,0 +1,86 @@
+#include "sim/board.h"
+
+#include <memory>
+
+#include "sim/machine.h"
+
+namespace qx::sim {
+
+Board::Board(Options options) : wiring_(options.wiring), chip_(options.chipAddress)
+{
+    bus_.attach(chip_);
+    for (SwitchDevice& s : switches_) bus_.attach(s);
+    bus_.attach(eeprom_);
+    bus_.attach(block_);
+    drive();
+}
+
+Board::~Board()
+{
+    if (port_ && port_->peripheral() == this) port_->plug(nullptr);
+}
+
+void Board::plugInto(ParallelPort& port)
+{
+    port_ = &port;
+    port.plug(this);
+    data_ = port.data();
+    drive();
+}
+
+void Board::dataWritten(uint8_t value)
+{
+    data_ = value;
+    drive();
+}
+
+void Board::drive()
+{
+    const bool sclSet = (data_ & 0x01) != 0;
+    const bool sdaSet = (data_ & 0x02) != 0;
+    if (wiring_ == Wiring::Plain) {
+        bus_.driveMaster(!sclSet, !sdaSet);
+    } else {
+        bus_.driveMaster(sclSet, sdaSet);
+    }
+}
+
+uint8_t Board::status()
+{
+    const bool inverted = wiring_ == Wiring::Inverted;
+    uint8_t s = static_cast<uint8_t>(otherBits_ & ~(0x20 | sdaMask_));
+    if (bus_.scl() != inverted) s |= 0x20;
+    if (bus_.sda() != inverted) s |= sdaMask_;
+    bus_.lineRead();
+    return s;
+}
+
+void Board::setWiring(Wiring wiring)
+{
+    wiring_ = wiring;
+    drive();
+}
+
+void Board::setSdaSense(SdaSense sense)
+{
+    sdaMask_ = sense == SdaSense::Bits4And3 ? 0x18 : sense == SdaSense::Bit4Only ? 0x10 : 0x08;
+}
+
+SwitchDevice* Board::switchAt(uint8_t address)
+{
+    for (SwitchDevice& s : switches_)
+        if (s.address() == address) return &s;
+    return nullptr;
+}
+
+Board& installBoard(Machine& machine, Board::Options options)
+{
+    ParallelPort* port = machine.parallelKit().port(1);
+    if (!port) port = &machine.addParallelPort(0x378);
+    Board* board = machine.own(std::make_unique<Board>(options));
+    board->plugInto(*port);
+    machine.setBoard(board);
+    return *board;
+}
+
+}  // namespace qx::sim

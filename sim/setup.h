@@ -1,0 +1,48 @@
+// The default set-up of the simulated machine, chosen by an options text (the environment
+// variable QX3350_SIM for interactive runs): comma-separated key=value pairs.
+//
+//   wiring=plain|inverted   the evaluation board's wiring of SCL and SDA (default plain)
+//   chip=0x58|0x5A|0x5C     the chip's 8-bit SMBus address on the board (default 0x5C)
+//
+// Example: QX3350_SIM="wiring=inverted,chip=0x5A". Keys and values ignore case and blanks; an
+// unknown key or a value not understood is reported on standard error and ignored.
+//
+// The set-up runs a list of steps (setup.cpp); each step takes the keys it knows from the
+// options. A part of the machine that wants its own keys adds a step there.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qx::sim {
+
+class Machine;
+
+class SetupOptions {
+public:
+    explicit SetupOptions(std::string_view text);
+    // The value of a key (lower case), marked as used; nothing when the key is not given.
+    std::optional<std::string> take(const std::string& key);
+    // The keys no step took, in order.
+    std::vector<std::string> unusedKeys() const;
+    // Reports a problem with the options on standard error.
+    static void warn(const std::string& message);
+
+private:
+    std::map<std::string, std::string> values_;
+    std::vector<std::string> order_;
+    std::set<std::string> used_;
+};
+
+// Builds the default set-up on an empty machine: parallel port 1 at 0x378 with the evaluation
+// board (and whatever later steps add).
+void buildDefaultSetup(Machine& machine, std::string_view options);
+
+// The set-up steps, in the order they run.
+void setupParallelBoard(Machine& machine, SetupOptions& options);
+
+}  // namespace qx::sim
