@@ -108,7 +108,7 @@ enum Behaviour { kRemote1 = 0, kLocal = 1, kRemote2 = 2, kAlwaysOn = 3, kAlwaysO
 
 int signedByte(uint8_t v) { return v < 128 ? v : v - 256; }
 
-double settle(double value, double target, double dt, double tau)
+double approach(double value, double target, double dt, double tau)
 {
     return value + (target - value) * (1.0 - std::exp(-dt / tau));
 }
@@ -123,17 +123,9 @@ Qx3350Physics::Qx3350Physics(Registers& registers, const PhysicsSettings& settin
     valueHoldUntil_ = kNever;
     tachHoldUntil_.fill(kNever);
     driveOutputs();
-    for (int f = 0; f < 4; ++f) {
-        const SimFan& fan = settings_.fans[f];
-        const double drive = pinDuty_[kFanOutput[f]];
-        running_[f] = fan.present && drive >= fan.stallDuty;
-        rpm_[f] = running_[f] ? fan.maxRpm * drive : 0.0;
-    }
-    temp_ = {settings_.ambient, settings_.ambient, settings_.ambient};
-    double mean = 0.0;
     for (int f = 0; f < 4; ++f)
-        mean += settings_.fans[f].present ? rpm_[f] / settings_.fans[f].maxRpm / 4.0 : 0.0;
-    temp_[0] = settings_.ambient + kLocalSelfHeat * (1.0 - 0.5 * mean);
+        running_[f] = settings_.fans[f].present && pinDuty_[kFanOutput[f]] >= settings_.fans[f].stallDuty;
+    settle();
 }
 
 double Qx3350Physics::noise()
@@ -208,16 +200,34 @@ void Qx3350Physics::afterRead(uint8_t reg)
 
 void Qx3350Physics::beforeWrite(uint8_t) { update(); }
 
+void Qx3350Physics::chipReset()
+{
+    converting_ = false;
+    roundOrigin_ = t_;
+    roundsDone_ = 0;
+    for (auto& zones : zoneOn_) zones.fill(false);
+    thermZone_.fill(false);
+    thermPin_ = false;
+    thermSeconds_ = 0.0;
+    cycleRounds_.fill(0);
+    valueHoldUntil_ = kNever;
+    tachHoldUntil_.fill(kNever);
+    spinUpUntil_.fill(kNever);
+    for (int n = 0; n < 3; ++n) dutyWasZero_[n] = r_[kDuty + n] == 0;
+}
+
 void Qx3350Physics::setHeater(int heater, bool on)
 {
+    if (heater_.at(heater - 1) == on) return;
     update();
-    heater_.at(heater - 1) = on;
+    heater_[heater - 1] = on;
 }
 
 void Qx3350Physics::setDiodeConnected(int diode, bool connected)
 {
+    if (diode_.at(diode - 1) == connected) return;
     update();
-    diode_.at(diode - 1) = connected;
+    diode_[diode - 1] = connected;
 }
 
 void Qx3350Physics::setAmbient(double celsius)
@@ -268,7 +278,13 @@ void Qx3350Physics::driveOutputs()
     }
 }
 
-void Qx3350Physics::advancePhysics(double dt)
+void Qx3350Physics::settle()
+{
+    update();
+    advancePhysics(0.0, true);
+}
+
+void Qx3350Physics::advancePhysics(double dt, bool toSteadyState)
 {
     driveOutputs();
 
@@ -285,19 +301,20 @@ void Qx3350Physics::advancePhysics(double dt)
         if (running_[f] && drive < fan.stallDuty) running_[f] = false;
         if (!running_[f] && drive >= fan.startDuty) running_[f] = true;
         const double target = running_[f] ? fan.maxRpm * drive : 0.0;
-        rpm_[f] = settle(rpm_[f], target, dt, target > rpm_[f] ? kFanSpinUpTau : kFanCoastTau);
+        rpm_[f] = toSteadyState ? target : approach(rpm_[f], target, dt, target > rpm_[f] ? kFanSpinUpTau : kFanCoastTau);
         if (!running_[f] && rpm_[f] < kFanStopRpm) rpm_[f] = 0.0;
         airflow[f] = std::clamp(rpm_[f] / fan.maxRpm, 0.0, 1.0);
         meanAirflow += airflow[f] / 4.0;
     }
 
     const double ambient = settings_.ambient;
-    temp_[0] = settle(temp_[0], ambient + kLocalSelfHeat * (1.0 - 0.5 * meanAirflow), dt, kLocalTau);
+    const double localTarget = ambient + kLocalSelfHeat * (1.0 - 0.5 * meanAirflow);
+    temp_[0] = toSteadyState ? localTarget : approach(temp_[0], localTarget, dt, kLocalTau);
     for (int d = 0; d < 2; ++d) {
         const double a = kOwnFanShare * airflow[d] + kCaseFanShare * (airflow[2] + airflow[3]);
         const double resistance = 1.0 / (1.0 + kAirflowCooling * a);
         const double target = ambient + (heater_[d] ? kHeaterRise * resistance : 0.0);
-        temp_[d + 1] = settle(temp_[d + 1], target, dt, kDiodeTau * resistance);
+        temp_[d + 1] = toSteadyState ? target : approach(temp_[d + 1], target, dt, kDiodeTau * resistance);
     }
 }
 

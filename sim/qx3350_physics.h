@@ -76,13 +76,21 @@ public:
 
     // Catches up to the host clock's present.
     void update();
+    // The chip's own power-on: measurements stop, the control states, holds and the THERM# time
+    // start afresh; the physical world (temperatures, fan speeds, board inputs) carries on. Call
+    // update() before the registers go back to their power-on values, this after.
+    void chipReset();
+    // Restarts the noise from a new seed.
+    void reseed(uint32_t seed) { rng_.seed(seed); }
 
-    // Board inputs. Each catches up first, so the change acts from now on.
+    // Board inputs. A change catches up first, so it acts from now on.
     void setHeater(int heater, bool on);                  // heater 1 or 2
     void setDiodeConnected(int diode, bool connected);    // diode 1 (Remote1) or 2 (Remote2)
     void setAmbient(double celsius);
     void setSenseCurrent(double amperes);
     void setFanPresent(int fan, bool present);            // fan index 0..3
+    // Puts the temperatures at their steady state for the present inputs, as after a long wait.
+    void settle();
     bool heater(int heater) const;
     bool diodeConnected(int diode) const;
 
@@ -96,7 +104,7 @@ public:
 
 private:
     void rebase(double now);
-    void advancePhysics(double dt);
+    void advancePhysics(double dt, bool toSteadyState = false);
     void driveOutputs();
     void conversionRound();
     void measure();
