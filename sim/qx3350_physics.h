@@ -15,6 +15,38 @@
 // Noise comes from a generator seeded in the settings, so the same accesses at the same clock
 // times give the same readings.
 //
+// What a conversion round does:
+// - Temperatures: the whole degrees (after the zone's offset, 0x70-0x72, signed degrees) in
+//   two's complement in 0x25-0x27, the quarters of the magnitude in 0x77. A remote diode that
+//   the board does not connect reads 0x80 and sets its D1/D2 bit in 0x42.
+// - Voltages: 10-bit codes, the top 8 bits in 0x20-0x24, the low 2 in 0x76/0x77. With V*I
+//   (0x40 bit 4) the 2.5V input reads the sense current as 310 + amperes x 12.8 / 3.3; with
+//   AL2.5V (0x7D bit 0) the pin is SMBALERT and reads 0.
+// - Tach: count = 5,400,000 x (0x7B field + 1) / (pulses per revolution x RPM); 0xFFFF for a
+//   stopped or missing fan, a count above 0xFFFF, a fan whose wiring (0x73 Ain bit) does not
+//   match, and fan 4 while its pin is THERM# (0x78 bit 1 PHOT).
+// - Automatic control of each PWM output (behaviour 0x5C-0x5E bits 7:5: Remote1, Local,
+//   Remote2, Always On, Always Off, fastest of Remote1/2, fastest of all, Manual): at or above
+//   the zone's Tmin the duty is the output's minimum duty + (T - Tmin) x the zone's Trange step
+//   (33.5 .. 0.84 % per degree), capped at 100 %; below Tmin the minimum duty when the output's
+//   Min bit (0x62 bits 5-7) is set, otherwise off once T falls below Tmin - hysteresis and on
+//   again at Tmin. A zone at or above its THERM limit (until it falls below the limit minus
+//   its hysteresis) or with a diode fault asks 100 %. FSPD (0x40 bit 3) gives 100 % everywhere.
+//   Enhanced acoustics limit a temperature-driven change to the ramp rate (1 .. 48 counts) per
+//   round. The duty lands in 0x30-0x32; in Manual the register holds what the host wrote.
+// - When automatic control starts a stopped output it drives 100 % for the spin-up time
+//   (0x5C-0x5E bits 2:0) unless DisableSpinUp (0x40 bit 5); INV (bit 4) inverts the pin.
+// - Dynamic Tmin, per enabled zone (0x36 bits 6/5/7): every decrease cycle (0.5 s x 2^code)
+//   Tmin drops a degree while the zone is above its operating point, or while THERM# is
+//   asserted and the zone's PROCHOT bit (0x36 bits 3/2/4) is set; every increase cycle (twice
+//   as long) it rises a degree while the zone is below its low limit.
+// - Status: 0x41/0x42 bits are set while a reading is outside its low/high limits (beyond, not
+//   at), a fan's count is above its minimum, THERM# is asserted (OVT) or a diode is open; OOL
+//   is any unmasked bit of 0x42; with PHOT, F4P is set while 0x79 exceeds the PROCHOT limit.
+//   The masks 0x74/0x75 keep bits from the SMBALERT output, not from the status registers.
+// - THERM#: 0x79 counts the asserted time since it was last read, 22.76 ms per count (up to
+//   255); reading it clears it.
+//
 // Channel orders: temperature zones 0 Local, 1 Remote1, 2 Remote2; rails 0 5V, 1 12V, 2 Vccp,
 // 3 Vcc, 4 2.5V; fans 0..3 are fans 1..4; outputs 0..2 are PWM1..PWM3 (fan 1 on PWM1, fan 2 on
 // PWM2, fans 3 and 4 on PWM3). Heaters and diodes are numbered 1 and 2 as on the board.
@@ -61,15 +93,21 @@ public:
     static constexpr double kThermCountSeconds = 0.02276;  // one count of register 0x79
 
     // The registers must outlive the model. The physical state starts settled: diodes at
-    // ambient, fans running at the speed of their outputs' duty registers.
+    // ambient, fans running at the speed of their outputs' duty registers. The fan model: a fan
+    // at rest starts at its start duty, a running fan stops below its stall duty; the speed
+    // follows the duty (maximum speed x duty) with a spin-up time constant of 0.4 s and a
+    // coast-down one of 0.7 s. The thermal model: a heater lifts its diode by 100 degrees in
+    // still air over a time constant of 40 s; airflow (the diode's own fan, and a little from
+    // fans 3 and 4) divides both by up to 3.5. The local sensor sits 2 to 4 degrees above
+    // ambient.
     explicit Qx3350Physics(Registers& registers, const PhysicsSettings& settings = {});
 
     // Register access hooks of the register logic. beforeRead/beforeWrite bring the model up to
     // the present (a write takes effect from the moment it is made); afterRead clears what a
     // read clears (register 0x79). Reading Extended Resolution 1 or 2 holds the value registers
     // 0x20-0x27 and both extension registers until a value register is read; reading a tach low
-    // byte holds its high byte until that is read, so the two
-    // halves of a reading always come from one conversion (each hold lasts at most 250 ms).
+    // byte holds its high byte until that is read. So the two halves of a reading always come
+    // from one conversion (each hold lasts at most 250 ms).
     void beforeRead(uint8_t reg);
     void afterRead(uint8_t reg);
     void beforeWrite(uint8_t reg);
