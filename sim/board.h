@@ -65,7 +65,11 @@ public:
     SwitchDevice& switchDevice(int n) { return switches_.at(static_cast<size_t>(n)); }
     SwitchDevice* switchAt(uint8_t address);
     // The latched switches of the device at 0x90, 0x92, 0x94 or 0x96 (bit set = closed).
-    uint8_t switchState(uint8_t address) { return switchAt(address) ? switchAt(address)->state() : 0; }
+    uint8_t switchState(uint8_t address)
+    {
+        const SwitchDevice* s = switchAt(address);
+        return s ? s->state() : 0;
+    }
     BoardEeprom& eeprom() { return eeprom_; }
     BlockDevice& blockDevice() { return block_; }
 

@@ -103,6 +103,11 @@ public:
 
     // Byte output and input on a register of a claimed port; an address of a port that is not
     // claimed, or of no port, fails with an AutomationError.
+    //
+    // setClaimRequired(false) lets byte output and input reach a port without a claim, as on
+    // the Windows 95 family, where programs reach the ports directly and never claim them.
+    void setClaimRequired(bool required) { claimRequired_ = required; }
+    bool claimRequired() const { return claimRequired_; }
     void out(int32_t address, int32_t value)
     {
         Entry& e = entryFor(address, "OutByte");
@@ -136,7 +141,7 @@ private:
     Entry& entryFor(int32_t address, const char* operation)
     {
         for (Entry& e : ports_)
-            if (address >= e.base && address <= e.base + 2 && e.claimed) return e;
+            if (address >= e.base && address <= e.base + 2 && (e.claimed || !claimRequired_)) return e;
         failAccess(address, operation);
     }
     [[noreturn]] void failAccess(int32_t address, const char* operation) const;
@@ -145,6 +150,7 @@ private:
     PortTrace trace_;
     int refusals_ = 0;
     bool missing_ = false;
+    bool claimRequired_ = true;
 };
 
 }  // namespace qx::sim

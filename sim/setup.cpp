@@ -1,6 +1,5 @@
 #include "sim/setup.h"
 
-#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>

@@ -65,6 +65,11 @@ TEST_F(Kit, ByteAccessNeedsAClaimedPort)
     EXPECT_EQ(ReleaseParallelPort(1), 0);
     expectRefused([] { InByte(0x37A); }, "not claimed");
     EXPECT_EQ(kit().port(1)->control(), 0x0C);
+
+    kit().setClaimRequired(false);  // the Windows 95 family: no claims, direct access
+    OutByte(0x37A, 0x04);
+    EXPECT_EQ(InByte(0x37A), 0x04);
+    expectRefused([] { OutByte(0x3BC, 0); }, "not a parallel-port register");
 }
 
 TEST_F(Kit, TracesEveryAccessWithAddressAndValue)

@@ -1,0 +1,245 @@
+// The library's classes. Each object works on one Engine (the process's default when created
+// through the class registry; tests hand in their own).
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+
+#include "comport/include/kvncomport06.h"
+#include "comport/src/engine.h"
+
+namespace qx::comport {
+
+using EnginePtr = std::shared_ptr<Engine>;
+
+// The error of a member whose work this library does not offer yet.
+[[noreturn]] void notAvailable(const char* member);
+
+template <class Interface, int32_t Offset>
+class RegisterPort final : public Interface {
+public:
+    explicit RegisterPort(EnginePtr engine) : engine_(std::move(engine)) {}
+    uint8_t Value() override { return engine_->ReadRegister(Offset); }
+    void Value(uint8_t value) override { engine_->WriteRegister(Offset, value); }
+
+private:
+    EnginePtr engine_;
+};
+
+using DataPort = RegisterPort<KVNComPort06::_DataPort, 0>;
+using StatusPort = RegisterPort<KVNComPort06::_StatusPort, 1>;
+using ControlPort = RegisterPort<KVNComPort06::_ControlPort, 2>;
+
+class SMBusProtocall final : public KVNComPort06::_SMBusProtocall {
+public:
+    explicit SMBusProtocall(EnginePtr engine);
+
+    int16_t FinalPEC() override { return FinalPEC_; }
+    void FinalPEC(int16_t value) override { FinalPEC_ = value; }
+    bool ArbitrationOn() override { return engine_->ArbitrationOn; }
+    void ArbitrationOn(bool value) override { engine_->ArbitrationOn = value; }
+    int16_t MaxArbitrationDenials() override { return engine_->MaxArbitrationDenials; }
+    void MaxArbitrationDenials(int16_t value) override { engine_->MaxArbitrationDenials = value; }
+    bool BlockWriteWaitAck() override { return BlockWriteWaitAck_; }
+    void BlockWriteWaitAck(bool value) override { BlockWriteWaitAck_ = value; }
+    bool ActAsMaster() override { return engine_->ActAsMaster; }
+    void ActAsMaster(bool value) override { engine_->ActAsMaster = value; }
+    bool VideoSoftware() override { return engine_->VideoSoftware; }
+    void VideoSoftware(bool value) override { engine_->VideoSoftware = value; }
+    void WriteWord(uint8_t DeviceAddress, uint8_t AddressPointer, float Value) override;
+    float ReadWord(uint8_t DeviceAddress, uint8_t AddressPointer) override;
+    void ShortWrite(uint8_t DeviceAddress, uint8_t Data) override;
+    uint8_t ShortRead(uint8_t DeviceAddress) override;
+    bool WaitAck(uint8_t Timeout) override;
+    bool RelativeDelayOn() override { return engine_->RelativeDelayOn; }
+    void RelativeDelayOn(bool value) override { engine_->RelativeDelayOn = value; }
+    float FrameDelay() override { return engine_->FrameDelay; }
+    void FrameDelay(float value) override { engine_->SetFrameDelay(value); }
+    float Delay() override { return engine_->Delay; }
+    void Delay(float value) override { engine_->Delay = value; }
+    bool RepeatedStart() override { return engine_->RepeatedStart; }
+    void RepeatedStart(bool value) override { engine_->RepeatedStart = value; }
+    void Portout(int32_t CurrentPortAddress, uint8_t Value) override { engine_->Portout(CurrentPortAddress, Value); }
+    uint8_t Portin(int32_t CurrentPortAddress) override { return engine_->Portin(CurrentPortAddress); }
+    uint8_t AddressPointer() override { return engine_->AddressPointer; }
+    void AddressPointer(uint8_t value) override { engine_->AddressPointer = value; }
+    uint8_t BitsToStayHigh() override { return engine_->BitsToStayHigh; }
+    void BitsToStayHigh(uint8_t value) override { engine_->SetBitsToStayHigh(value); }
+    bool ThereWasNoAck() override { return engine_->ThereWasNoAck; }
+    void ThereWasNoAck(bool value) override { engine_->ThereWasNoAck = value; }
+    int32_t PortAddress() override { return engine_->PortAddress; }
+    void PortAddress(int32_t value) override { engine_->SelectPortByAddress(value); }
+    uint8_t DeviceAddress() override { return engine_->DeviceAddress; }
+    void DeviceAddress(uint8_t value) override { engine_->DeviceAddress = value; }
+    Bool16 DataInverted() override { return engine_->DataInverted; }
+    void DataInverted(Bool16 value) override { engine_->SetDataInverted(value); }
+    bool CheckForAck() override { return engine_->CheckForAck; }
+    void CheckForAck(bool value) override { engine_->CheckForAck = value; }
+    uint8_t OrBits() override { return engine_->OrBits; }
+    void OrBits(uint8_t value) override { engine_->SetOrBits(value); }
+    void Ack() override;
+    uint8_t PortRead(uint8_t DeviceAddress, uint8_t AddressPointer) override;
+    void NAck() override;
+    void MAck() override;
+    void PortWrite(uint8_t DeviceAddress, uint8_t AddressPointer, uint8_t Data) override;
+    void PreStart() override;
+    float ReadData() override;
+    void StartBit() override;
+    void StopBit() override;
+    void WriteData(float& Data) override;
+    int16_t Detect(int16_t) override { return 0; }
+    int16_t TotalSpeed() override { return 0; }
+    void TotalSpeed(int16_t) override {}
+    Variant BlockRead(uint8_t HighByte, uint8_t LowByte) override;
+    void BlockWrite(uint8_t ByteCount, const Variant& Data) override;
+    bool PECOK() override { return PECOK_; }
+    void PECOK(bool value) override { PECOK_ = value; }
+    Variant GetBlockReadData() override;
+    bool UsePEC() override { return UsePEC_; }
+    void UsePEC(bool value) override { UsePEC_ = value; }
+    Variant GetPECData() override;
+
+    com::Event<int16_t, std::string>& SMBusProtocallError() override { return SMBusProtocallError_; }
+
+private:
+    EnginePtr engine_;
+    bool BlockWriteWaitAck_ = false;
+    bool UsePEC_ = false;
+    bool PECOK_ = false;
+    int16_t FinalPEC_ = 0;
+    com::Event<int16_t, std::string> SMBusProtocallError_;
+};
+
+class EEPROM final : public KVNComPort06::_EEPROM {
+public:
+    explicit EEPROM(EnginePtr engine) : engine_(std::move(engine)) {}
+
+    float FrameDelay() override { return engine_->FrameDelay; }
+    void FrameDelay(float value) override { engine_->SetFrameDelay(value); }
+    int16_t Delay() override { return Delay_; }
+    void Delay(int16_t value) override { Delay_ = value; }
+    bool RelativeDelayOn() override { return engine_->RelativeDelayOn; }
+    void RelativeDelayOn(bool value) override { engine_->RelativeDelayOn = value; }
+    void SetAddress(uint8_t, uint8_t) override { notAvailable("EEPROM.SetAddress"); }
+    uint8_t ReadByte(uint8_t, uint8_t) override { notAvailable("EEPROM.ReadByte"); }
+    void WriteByte(uint8_t, uint8_t, uint8_t) override { notAvailable("EEPROM.WriteByte"); }
+    bool PageErase(uint8_t, uint8_t, uint8_t) override { notAvailable("EEPROM.PageErase"); }
+    uint8_t DeviceAddress() override { return engine_->DeviceAddress; }
+    void DeviceAddress(uint8_t value) override { engine_->DeviceAddress = value; }
+    void SetEEPROMAddress(uint8_t, uint8_t) override { notAvailable("EEPROM.SetEEPROMAddress"); }
+    void SingleCommand(uint8_t, uint8_t) override { notAvailable("EEPROM.SingleCommand"); }
+
+    com::Event<int16_t, std::string>& EEPROMError() override { return EEPROMError_; }
+
+private:
+    EnginePtr engine_;
+    int16_t Delay_ = 0;
+    com::Event<int16_t, std::string> EEPROMError_;
+};
+
+class USB final : public KVNComPort06::_USB {
+public:
+    void OpenUSBPort() override {}
+    void CloseUSBPort() override {}
+};
+
+class SMBus final : public KVNComPort06::_SMBus {
+public:
+    // Declares the PCI configuration ports to KVNMbComms (bound by name here, at the latest).
+    // A failure shows the "SMBus ClassInit" box; the object is made all the same.
+    explicit SMBus(EnginePtr engine);
+    ~SMBus() override;
+
+    std::string GetChipsetINFO() override { notAvailable("SMBus.GetChipsetINFO"); }
+    double ReadPCI(uint8_t, uint8_t, uint8_t, uint8_t) override { notAvailable("SMBus.ReadPCI"); }
+    void WritePCI(uint8_t, uint8_t, uint8_t, uint8_t, double) override { notAvailable("SMBus.WritePCI"); }
+    int32_t ReadBase(double) override { notAvailable("SMBus.ReadBase"); }
+    void WriteBase(int32_t, int32_t) override { notAvailable("SMBus.WriteBase"); }
+    bool WaitForOK() override { return engine_->WaitForOK; }
+    void WaitForOK(bool value) override { engine_->WaitForOK = value; }
+    int32_t DeviceID() override { notAvailable("SMBus.DeviceID"); }
+    void DeviceID(int32_t) override { notAvailable("SMBus.DeviceID"); }
+    double SMBusBaseAddress() override { notAvailable("SMBus.SMBusBaseAddress"); }
+    void SMBusBaseAddress(double) override { notAvailable("SMBus.SMBusBaseAddress"); }
+    bool DevicePresent(uint8_t) override { notAvailable("SMBus.DevicePresent"); }
+    float FrameDelay() override { return engine_->FrameDelay; }
+    void FrameDelay(float value) override { engine_->SetFrameDelay(value); }
+    void PortWrite(uint8_t, uint8_t, uint8_t) override { notAvailable("SMBus.PortWrite"); }
+    uint8_t PortRead(uint8_t, uint8_t) override { notAvailable("SMBus.PortRead"); }
+    uint8_t DeviceAddress() override { return engine_->SMBusDeviceAddress; }
+    void DeviceAddress(uint8_t value) override { engine_->SMBusDeviceAddress = value; }
+
+private:
+    EnginePtr engine_;
+};
+
+class PrinterPort final : public KVNComPort06::_PrinterPort {
+public:
+    // Finds the ports, then makes SMBusProtocall, DataPort, StatusPort, ControlPort and EEPROM.
+    // An error reaches the creator.
+    explicit PrinterPort(EnginePtr engine);
+    ~PrinterPort() override;
+
+    bool LockPortOpen() override { return engine_->LockPortOpen; }
+    void LockPortOpen(bool value) override { engine_->SetLockPortOpen(value); }
+    uint8_t PrinterPortsDetected() override { return engine_->PrinterPortsDetected(); }
+    uint8_t PortAddressIndex() override { return engine_->PortAddressIndex; }
+    void PortAddressIndex(uint8_t value) override { engine_->SetPortAddressIndex(value); }
+    std::shared_ptr<KVNComPort06::_EEPROM> EEPROM() override;
+    void EEPROM(std::shared_ptr<KVNComPort06::_EEPROM> value) override { EEPROM_ = std::move(value); }
+    uint8_t DeviceAddress() override { return engine_->DeviceAddress; }
+    void DeviceAddress(uint8_t value) override { engine_->DeviceAddress = value; }
+    Bool16 DataInverted() override { return engine_->DataInverted; }
+    void DataInverted(Bool16 value) override { engine_->SetDataInverted(value); }
+    int32_t PortAddress() override { return engine_->PortAddress; }
+    void PortAddress(int32_t value) override { engine_->SetPrinterPortAddress(value); }
+    std::shared_ptr<KVNComPort06::_SMBusProtocall> SMBusProtocall() override { return SMBusProtocall_; }
+    void SMBusProtocall(std::shared_ptr<KVNComPort06::_SMBusProtocall> value) override
+    {
+        SMBusProtocall_ = std::move(value);
+    }
+    std::shared_ptr<KVNComPort06::_DataPort> DataPort() override { return DataPort_; }
+    void DataPort(std::shared_ptr<KVNComPort06::_DataPort> value) override { DataPort_ = std::move(value); }
+    std::shared_ptr<KVNComPort06::_StatusPort> StatusPort() override { return StatusPort_; }
+    void StatusPort(std::shared_ptr<KVNComPort06::_StatusPort> value) override { StatusPort_ = std::move(value); }
+    std::shared_ptr<KVNComPort06::_ControlPort> ControlPort() override { return ControlPort_; }
+    void ControlPort(std::shared_ptr<KVNComPort06::_ControlPort> value) override { ControlPort_ = std::move(value); }
+
+private:
+    EnginePtr engine_;
+    std::shared_ptr<KVNComPort06::_SMBusProtocall> SMBusProtocall_;
+    std::shared_ptr<KVNComPort06::_DataPort> DataPort_;
+    std::shared_ptr<KVNComPort06::_StatusPort> StatusPort_;
+    std::shared_ptr<KVNComPort06::_ControlPort> ControlPort_;
+    std::shared_ptr<KVNComPort06::_EEPROM> EEPROM_;
+};
+
+class KVNComPort final : public KVNComPort06::_KVNComPort {
+public:
+    // Makes SMBus, USB and PrinterPort in this order. An error on the way shows the
+    // "ComportClassInit Error" box; the object keeps the children made so far.
+    explicit KVNComPort(EnginePtr engine);
+    ~KVNComPort() override;
+
+    std::shared_ptr<KVNComPort06::_PrinterPort> PrinterPort() override { return PrinterPort_; }
+    void PrinterPort(std::shared_ptr<KVNComPort06::_PrinterPort> value) override { PrinterPort_ = std::move(value); }
+    std::shared_ptr<KVNComPort06::_USB> USB() override { return USB_; }
+    void USB(std::shared_ptr<KVNComPort06::_USB> value) override { USB_ = std::move(value); }
+    std::shared_ptr<KVNComPort06::_SMBus> SMBus() override { return SMBus_; }
+    void SMBus(std::shared_ptr<KVNComPort06::_SMBus> value) override { SMBus_ = std::move(value); }
+    int16_t PortType() override { return PortType_; }
+    void PortType(int16_t value) override { PortType_ = value; }
+
+private:
+    std::shared_ptr<KVNComPort06::_SMBus> SMBus_;
+    std::shared_ptr<KVNComPort06::_USB> USB_;
+    std::shared_ptr<KVNComPort06::_PrinterPort> PrinterPort_;
+    int16_t PortType_ = 0;
+};
+
+// Makes an object of the named class (KVNComPort06::kClasses) on the engine; null for a name
+// that is not one of them.
+std::shared_ptr<com::Object> createObject(const std::string& className, EnginePtr engine);
+
+}  // namespace qx::comport
