@@ -427,7 +427,7 @@ TEST(ChipTemperatures, ReadingTheExtensionHoldsTheValueRegisters)
 
 // Remote1 reads 50 degrees; PWM1 follows Remote1 with minimum duty 0x80.
 struct RemoteOneAtFifty : Board {
-    RemoteOneAtFifty() : Board(PhysicsSettings{[] { PhysicsSettings s; s.ambient = 50.5; return s; }()})
+    RemoteOneAtFifty() : Board([] { PhysicsSettings s; s.ambient = 50.5; return s; }())
     {
         write(0x5C, 0x02);
         start();
