@@ -3,6 +3,9 @@
 //
 //   wiring=plain|inverted   the evaluation board's wiring of SCL and SDA (default plain)
 //   chip=0x58|0x5A|0x5C     the chip's 8-bit SMBus address on the board (default 0x5C)
+//   ambient=<degrees C>     the board's ambient temperature (default 25)
+//   nofan=<digits 1-4>      fans missing from the board, e.g. nofan=34 (default none)
+//   seed=<number>           the seed of the readings' noise (default 3350)
 //
 // Example: QX3350_SIM="wiring=inverted,chip=0x5A". Keys and values ignore case and blanks; an
 // unknown key or a value not understood is reported on standard error and ignored.
@@ -44,5 +47,6 @@ void buildDefaultSetup(Machine& machine, std::string_view options);
 
 // The set-up steps, in the order they run.
 void setupParallelBoard(Machine& machine, SetupOptions& options);
+void setupChipBehaviour(Machine& machine, SetupOptions& options);
 
 }  // namespace qx::sim
