@@ -17,6 +17,7 @@ std::string_view errorText(int32_t number)
     case ErrorCode::PathFileAccess: return "Path/File access error";
     case ErrorCode::ObjectNotSet: return "Object variable or With block variable not set";
     case ErrorCode::CannotCreateObject: return "Component can't create object";
+    case ErrorCode::NotSupported: return "Object doesn't support this action";
     case ErrorCode::EntryPointNotFound: return "Can't find library entry point";
     case ErrorCode::TransferInProgress: return "A transfer is already in progress";
     case ErrorCode::CancelSelected: return "Cancel was selected.";

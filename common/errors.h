@@ -19,6 +19,7 @@ enum class ErrorCode : int32_t {
     PathFileAccess = 75,
     ObjectNotSet = 91,
     CannotCreateObject = 429,
+    NotSupported = 445,
     EntryPointNotFound = 453,
     TransferInProgress = 1001,
     CancelSelected = 32755,

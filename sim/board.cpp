@@ -12,7 +12,11 @@ Board::Board(Options options) : wiring_(options.wiring), chip_(options.chipAddre
     for (SwitchDevice& s : switches_) bus_.attach(s);
     bus_.attach(eeprom_);
     bus_.attach(block_);
+    SwitchDevice& u4 = switches_[2];
+    u4.changed = [this](uint8_t state) { followDiodes(state); };
+    followDiodes(u4.state());
     drive();
+    followHeaters();
 }
 
 Board::~Board()
@@ -26,12 +30,26 @@ void Board::plugInto(ParallelPort& port)
     port.plug(this);
     data_ = port.data();
     drive();
+    followHeaters();
 }
 
 void Board::dataWritten(uint8_t value)
 {
     data_ = value;
     drive();
+    followHeaters();
+}
+
+void Board::followHeaters()
+{
+    chip_.physics().setHeater(1, heaterOn(1));
+    chip_.physics().setHeater(2, heaterOn(2));
+}
+
+void Board::followDiodes(uint8_t u4)
+{
+    chip_.physics().setDiodeConnected(1, (u4 & 0x07) == 0x07);
+    chip_.physics().setDiodeConnected(2, (u4 & 0x38) == 0x38);
 }
 
 void Board::drive()

@@ -1,6 +1,8 @@
 // The evaluation board on the parallel port: its wiring of SCL and SDA to the port, the
 // open-drain SMBus with the chip, the four switch devices, the EEPROM and the block device,
-// and the two heaters on data lines 4 and 5.
+// and the two heaters on data lines 4 and 5. The heaters warm the chip's remote diodes; the
+// diodes reach the chip through switch device U4 (0x94): diode 1 when A, B and C are closed,
+// diode 2 when D, E and F are.
 #pragma once
 
 #include <array>
@@ -80,6 +82,8 @@ public:
 
 private:
     void drive();
+    void followHeaters();
+    void followDiodes(uint8_t u4);
 
     Wiring wiring_;
     uint8_t sdaMask_ = 0x18;

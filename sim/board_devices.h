@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -18,13 +19,19 @@ public:
     explicit SwitchDevice(uint8_t address) : address_(address) {}
     uint8_t address() const { return address_; }
     uint8_t state() const { return state_; }
-    void setState(uint8_t state) { state_ = state; }
+    void setState(uint8_t state)
+    {
+        state_ = state;
+        if (changed) changed(state_);
+    }
+    // Called with the new state whenever the switches are latched.
+    std::function<void(uint8_t state)> changed;
 
     bool acceptsAddress(uint8_t address) const override { return address == address_; }
     void start(bool) override {}
     bool writeByte(uint8_t value) override
     {
-        state_ = value;
+        setState(value);
         return true;
     }
     uint8_t readByte() override { return state_; }

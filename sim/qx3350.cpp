@@ -42,7 +42,11 @@ constexpr std::array<uint8_t, 256> kPowerOn = makePowerOnTable();
 
 }  // namespace
 
-Qx3350::Qx3350(uint8_t address) : address_(static_cast<uint8_t>(address & 0xFE)) { powerOn(); }
+Qx3350::Qx3350(uint8_t address)
+    : address_(static_cast<uint8_t>(address & 0xFE)), regs_(kPowerOn), physics_(regs_)
+{
+    powerOn();
+}
 
 uint8_t Qx3350::powerOnValue(uint8_t reg) { return kPowerOn[reg]; }
 
@@ -56,21 +60,26 @@ bool Qx3350::isImplemented(uint8_t reg) { return reg >= 0x20 && reg <= 0x7F && !
 
 void Qx3350::powerOn()
 {
+    physics_.update();
     regs_ = kPowerOn;
+    physics_.chipReset();
     pointer_ = 0;
     expectPointer_ = false;
 }
 
 uint8_t Qx3350::readRegister(uint8_t reg)
 {
+    physics_.beforeRead(reg);
     if (beforeAccess) beforeAccess(reg, Access::Read);
     const uint8_t value = regs_[reg];
+    physics_.afterRead(reg);
     if (afterRead) afterRead(reg, value);
     return value;
 }
 
 void Qx3350::writeRegister(uint8_t reg, uint8_t value)
 {
+    physics_.beforeWrite(reg);
     if (beforeAccess) beforeAccess(reg, Access::Write);
     if (isReadOnly(reg) || !isImplemented(reg)) return;
     regs_[reg] = value;

@@ -1,12 +1,13 @@
 // The QX3350's register file as the SMBus sees it: power-on values, read-only registers and
-// the register pointer. Measurements and fan control are not here; they attach through the
-// access hooks and peek/poke.
+// the register pointer, with the chip's behaviour (measurements, fans, fan control,
+// sim/qx3350_physics.h) running on the register file between accesses.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <functional>
 
+#include "sim/qx3350_physics.h"
 #include "sim/smbus.h"
 
 namespace qx::sim {
@@ -17,6 +18,8 @@ public:
     static constexpr uint8_t kDefaultAddress = 0x5C;  // 0x58 and 0x5A are the other two
 
     explicit Qx3350(uint8_t address = kDefaultAddress);
+    Qx3350(const Qx3350&) = delete;
+    Qx3350& operator=(const Qx3350&) = delete;
 
     // The chip's 8-bit SMBus address.
     uint8_t address() const { return address_; }
@@ -44,7 +47,10 @@ public:
     // The register pointer: set by the first byte of a write transaction, kept across STOP.
     uint8_t pointer() const { return pointer_; }
 
-    // Hooks for the chip's measurements and fan control.
+    // The chip's behaviour: it catches up before every access and sees the board's inputs.
+    Qx3350Physics& physics() { return physics_; }
+
+    // Further hooks around each access (after the chip's own behaviour).
     std::function<void(uint8_t reg, Access access)> beforeAccess;
     std::function<void(uint8_t reg, uint8_t value)> afterRead;     // the value the master got
     std::function<void(uint8_t reg, uint8_t value)> afterWrite;    // the value now held
@@ -63,6 +69,7 @@ private:
     uint8_t pointer_ = 0;
     bool expectPointer_ = false;
     std::array<uint8_t, 256> regs_{};
+    Qx3350Physics physics_;
 };
 
 }  // namespace qx::sim

@@ -24,6 +24,7 @@ using SetupStep = void (*)(Machine&, SetupOptions&);
 // Every step of the default set-up, in order.
 constexpr SetupStep kSteps[] = {
     setupParallelBoard,
+    setupChipBehaviour,
     setupSouthBridge,
 };
 
@@ -89,6 +90,38 @@ void setupParallelBoard(Machine& machine, SetupOptions& options)
         }
     }
     installBoard(machine, board);
+}
+
+void setupChipBehaviour(Machine& machine, SetupOptions& options)
+{
+    if (!machine.board()) return;
+    Qx3350Physics& chip = machine.board()->chip().physics();
+    if (auto ambient = options.take("ambient")) {
+        char* end = nullptr;
+        const double celsius = std::strtod(ambient->c_str(), &end);
+        if (!ambient->empty() && *end == '\0' && celsius >= -40.0 && celsius <= 85.0) {
+            chip.setAmbient(celsius);
+        } else {
+            SetupOptions::warn("ambient \"" + *ambient + "\" not understood (-40 to 85 degrees); 25 used");
+        }
+    }
+    if (auto fans = options.take("nofan")) {
+        if (!fans->empty() && fans->find_first_not_of("1234") == std::string::npos) {
+            for (char c : *fans) chip.setFanPresent(c - '1', false);
+        } else {
+            SetupOptions::warn("nofan \"" + *fans + "\" not understood (fan numbers 1 to 4); every fan fitted");
+        }
+    }
+    if (auto seed = options.take("seed")) {
+        char* end = nullptr;
+        const unsigned long value = std::strtoul(seed->c_str(), &end, 0);
+        if (!seed->empty() && *end == '\0' && value <= 0xFFFFFFFFul) {
+            chip.reseed(static_cast<uint32_t>(value));
+        } else {
+            SetupOptions::warn("seed \"" + *seed + "\" not understood (a whole number); 3350 used");
+        }
+    }
+    chip.settle();  // the board has stood like this for a while
 }
 
 void buildDefaultSetup(Machine& machine, std::string_view text)

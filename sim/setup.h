@@ -3,6 +3,9 @@
 //
 //   wiring=plain|inverted   the evaluation board's wiring of SCL and SDA (default plain)
 //   chip=0x58|0x5A|0x5C     the chip's 8-bit SMBus address on the board (default 0x5C)
+//   ambient=<degrees C>     the board's ambient temperature (default 25)
+//   nofan=<digits 1-4>      fans missing from the board, e.g. nofan=34 (default none)
+//   seed=<number>           the seed of the readings' noise (default 3350)
 //   bridge=piix4|ich|ich0|ich2|ich3|ich4|ich5|ali|intel|none|<PCI id>
 //                           the south bridge whose SMBus host controller reaches the same chip
 //                           (default piix4; intel is an Intel bridge nobody lists; none leaves
@@ -48,6 +51,7 @@ void buildDefaultSetup(Machine& machine, std::string_view options);
 
 // The set-up steps, in the order they run.
 void setupParallelBoard(Machine& machine, SetupOptions& options);
+void setupChipBehaviour(Machine& machine, SetupOptions& options);
 void setupSouthBridge(Machine& machine, SetupOptions& options);  // sim/south_bridge.cpp
 
 }  // namespace qx::sim

@@ -7,9 +7,6 @@
 namespace qx::comport {
 
 namespace {
-// "Object doesn't support this action".
-constexpr int32_t kNotSupported = 445;
-
 void showCreationError(const AutomationError& e, const char* title)
 {
     host::messageBox(errorBoxText(e), host::MsgIcon::Critical, title);
@@ -18,7 +15,7 @@ void showCreationError(const AutomationError& e, const char* title)
 
 void notAvailable(const char* member)
 {
-    throw AutomationError(kNotSupported, std::string("Object doesn't support this action: ") + member);
+    throw AutomationError(ErrorCode::NotSupported, member);
 }
 
 // ---- SMBusProtocall ----------------------------------------------------------------------------

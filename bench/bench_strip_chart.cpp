@@ -1,0 +1,73 @@
+// Cost of the strip chart under the monitoring poll: a dozen traces that each take a point
+// every 10 ms. A tick appends one point per trace; the chart redraws at most about 30 times a
+// second. Both must stay far below the 10 ms between ticks.
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+
+#include <QApplication>
+#include <benchmark/benchmark.h>
+
+#include "platform/controls/strip_chart.h"
+
+namespace {
+
+constexpr int kTraces = 12;
+
+std::unique_ptr<qx::controls::StripChart> fullChart(int visiblePoints)
+{
+    auto chart = std::make_unique<qx::controls::StripChart>();
+    chart->resize(800, 300);
+    for (int t = 0; t < kTraces; ++t) chart->AddTrace(t < 7 ? 0 : 1, QColor::fromHsv(t * 30, 255, 200));
+    chart->AxisMin(0, -20);
+    chart->AxisMax(0, 120);
+    chart->AxisMin(1, 0);
+    chart->AxisMax(1, 20000);
+    for (int label = 0; label < 13; ++label) chart->AddLabel(QString("Label %1").arg(label), label % 2, label * 10.0);
+    chart->VisiblePoints(visiblePoints);
+    // A full history, so that every append also pays for dropping old points.
+    for (int i = 0; i < qx::controls::StripChart::kHistoryPoints; ++i)
+        for (int t = 0; t < kTraces; ++t) chart->AddPoint(t, 50 + 30 * std::sin(i * 0.01 + t));
+    chart->show();
+    chart->replot();
+    return chart;
+}
+
+void tick(qx::controls::StripChart& chart, int64_t step)
+{
+    for (int t = 0; t < kTraces; ++t) chart.AddPoint(t, 50 + 30 * std::sin(step * 0.01 + t));
+}
+
+// One poll tick's appends.
+void BM_StripChartTick(benchmark::State& state)
+{
+    auto chart = fullChart(static_cast<int>(state.range(0)));
+    int64_t step = 0;
+    for (auto _ : state) tick(*chart, ++step);
+}
+BENCHMARK(BM_StripChartTick)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// One tick's appends and a full redraw of the chart, as each displayed frame costs.
+void BM_StripChartTickAndRedraw(benchmark::State& state)
+{
+    auto chart = fullChart(static_cast<int>(state.range(0)));
+    int64_t step = 0;
+    for (auto _ : state) {
+        tick(*chart, ++step);
+        chart->replot(QCustomPlot::rpImmediateRefresh);
+    }
+}
+BENCHMARK(BM_StripChartTickAndRedraw)->Arg(500)->Arg(1000)->Arg(5000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
