@@ -34,6 +34,7 @@ Machine::Machine() : kit_(std::make_unique<ParallelKit>()) {}
 Machine::~Machine()
 {
     board_ = nullptr;
+    southBridge_ = nullptr;
     while (!owned_.empty()) owned_.pop_back();
 }
 

@@ -12,6 +12,7 @@ namespace qx::sim {
 
 class Board;
 class ParallelKit;
+class SouthBridge;
 class ParallelPort;
 
 // A device in the I/O space. Byte accesses are the rule; a device that decodes wider accesses
@@ -77,11 +78,16 @@ public:
     Board* board() const { return board_; }
     void setBoard(Board* board) { board_ = board; }
 
+    // The south bridge with its SMBus host controller (sim/south_bridge.h), or null.
+    SouthBridge* southBridge() const { return southBridge_; }
+    void setSouthBridge(SouthBridge* bridge) { southBridge_ = bridge; }
+
 private:
     std::array<IoDevice*, 65536> ports_{};
     std::vector<std::shared_ptr<void>> owned_;
     std::unique_ptr<ParallelKit> kit_;
     Board* board_ = nullptr;
+    SouthBridge* southBridge_ = nullptr;
 };
 
 }  // namespace qx::sim

@@ -6,6 +6,10 @@
 //   ambient=<degrees C>     the board's ambient temperature (default 25)
 //   nofan=<digits 1-4>      fans missing from the board, e.g. nofan=34 (default none)
 //   seed=<number>           the seed of the readings' noise (default 3350)
+//   bridge=piix4|ich|ich0|ich2|ich3|ich4|ich5|ali|intel|none|<PCI id>
+//                           the south bridge whose SMBus host controller reaches the same chip
+//                           (default piix4; intel is an Intel bridge nobody lists; none leaves
+//                           the PCI bus empty; a PCI id such as 0x24138086 picks a listed one)
 //
 // Example: QX3350_SIM="wiring=inverted,chip=0x5A". Keys and values ignore case and blanks; an
 // unknown key or a value not understood is reported on standard error and ignored.
@@ -48,5 +52,6 @@ void buildDefaultSetup(Machine& machine, std::string_view options);
 // The set-up steps, in the order they run.
 void setupParallelBoard(Machine& machine, SetupOptions& options);
 void setupChipBehaviour(Machine& machine, SetupOptions& options);
+void setupSouthBridge(Machine& machine, SetupOptions& options);  // sim/south_bridge.cpp
 
 }  // namespace qx::sim

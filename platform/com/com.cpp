@@ -146,14 +146,22 @@ void* Library::load()
     if (handle_) return handle_;
     const std::string file = libraryFileName(name_);
     std::string lastError;
+    void* h = nullptr;
     for (const auto& dir : st.searchDirs) {
         const std::string path = dir + "/" + file;
-        if (void* h = dlopen(path.c_str(), RTLD_NOW | RTLD_GLOBAL)) return handle_ = h;
+        if ((h = dlopen(path.c_str(), RTLD_NOW | RTLD_GLOBAL))) break;
         if (const char* e = dlerror()) lastError = e;
     }
-    if (void* h = dlopen(file.c_str(), RTLD_NOW | RTLD_GLOBAL)) return handle_ = h;
-    if (const char* e = dlerror()) lastError = e;
-    throw AutomationError(ErrorCode::LibraryNotLoadable, lastError.empty() ? file : lastError);
+    if (!h && !(h = dlopen(file.c_str(), RTLD_NOW | RTLD_GLOBAL))) {
+        if (const char* e = dlerror()) lastError = e;
+        throw AutomationError(ErrorCode::LibraryNotLoadable, lastError.empty() ? file : lastError);
+    }
+    // A library with a load routine may refuse to load.
+    if (auto main = reinterpret_cast<LibraryMainFn>(dlsym(h, kLibraryMainFunction)); main && !main(kLibraryProcessAttach)) {
+        dlclose(h);
+        throw AutomationError(ErrorCode::LibraryNotLoadable, file + ": its load routine failed");
+    }
+    return handle_ = h;
 }
 
 void* Library::function(const std::string& functionName)

@@ -84,6 +84,13 @@ std::shared_ptr<T> CreateObjectAs(std::string_view progId)
     return typed;
 }
 
+// A library's load routine, called once after the library is loaded with kLibraryProcessAttach;
+// a result of 0 refuses the load (the library is unloaded again and binding fails with
+// LibraryNotLoadable). The library runs its own unload work when it is unloaded.
+inline constexpr const char* kLibraryMainFunction = "QxLibraryMain";
+inline constexpr uint32_t kLibraryProcessAttach = 1;
+using LibraryMainFn = int32_t (*)(uint32_t reason);
+
 // A library bound by name at the first call of one of its functions ("parport2k" is the file
 // "libparport2k.so" beside this library, or anywhere the dynamic loader looks). A library that
 // cannot be loaded fails with LibraryNotLoadable, a missing function with EntryPointNotFound;

@@ -1,0 +1,171 @@
+// The Xamio kernel driver: lets one process execute port instructions itself (it loads an
+// all-open I/O permission map for the process and takes it away again) and does single port
+// reads and writes in kernel mode.
+#include "mbcomms/driver/xamio.h"
+
+#include <cstring>
+
+using namespace qx::kapi;
+using namespace qx::xamio;
+
+namespace {
+
+// The map handed out by the last grant (null when none is held).
+uint8_t* g_ioMap = nullptr;
+DeviceObject* g_device = nullptr;
+
+// Copies the request's input into a zeroed record; false when the input is shorter than a record.
+bool takeRecord(const Irp* irp, uint8_t record[kPortRecordBytes])
+{
+    std::memset(record, 0, kPortRecordBytes);
+    if (irp->inputBufferLength < kPortRecordBytes || !irp->systemBuffer) return false;
+    std::memcpy(record, irp->systemBuffer, kPortRecordBytes);
+    return true;
+}
+
+void freeMap()
+{
+    MmFreeNonCachedMemory(g_ioMap, kIoMapBytes);
+    g_ioMap = nullptr;
+}
+
+void openPorts(Irp* irp)
+{
+    uint8_t* map = static_cast<uint8_t*>(MmAllocateNonCachedMemory(kIoMapBytes));
+    if (!map) {
+        irp->status = kStatusInsufficientResources;
+        return;
+    }
+    if (g_ioMap) freeMap();  // a second grant replaces the first map
+    g_ioMap = map;
+    std::memset(g_ioMap, 0, kIoMapBytes);
+    Ke386IoSetAccessProcess(IoGetCurrentProcess(), 1);
+    Ke386SetIoAccessMap(1, g_ioMap);
+}
+
+void closePorts()
+{
+    if (!g_ioMap) return;
+    Ke386IoSetAccessProcess(IoGetCurrentProcess(), 0);
+    std::memset(g_ioMap, 0xFF, kIoMapBytes);  // map 1 must not stay all-open for anyone
+    Ke386SetIoAccessMap(1, g_ioMap);
+    freeMap();
+}
+
+void readPort(Irp* irp)
+{
+    uint8_t record[kPortRecordBytes];
+    if (!takeRecord(irp, record)) {
+        irp->status = kStatusInvalidParameter;
+        return;
+    }
+    PortRecord r = decode(record);
+    switch (r.size) {
+    case 1:
+        KeDisableInterrupts();
+        r.value = READ_PORT_UCHAR(r.port);
+        KeEnableInterrupts();
+        break;
+    case 2:
+        KeDisableInterrupts();
+        r.value = READ_PORT_USHORT(r.port);
+        KeEnableInterrupts();
+        break;
+    case 4:
+        KeDisableInterrupts();
+        r.value = READ_PORT_ULONG(r.port);
+        KeEnableInterrupts();
+        break;
+    default: irp->status = kStatusInvalidParameter; break;
+    }
+    const size_t n = irp->outputBufferLength < 4 ? irp->outputBufferLength : 4;
+    uint8_t value[4];
+    for (int i = 0; i < 4; ++i) value[i] = static_cast<uint8_t>(r.value >> (8 * i));
+    std::memcpy(irp->systemBuffer, value, n);
+    irp->information = n;
+}
+
+void writePort(Irp* irp)
+{
+    uint8_t record[kPortRecordBytes];
+    if (!takeRecord(irp, record)) {
+        irp->status = kStatusInvalidParameter;
+        return;
+    }
+    const PortRecord r = decode(record);
+    switch (r.size) {
+    case 1:
+        KeDisableInterrupts();
+        WRITE_PORT_UCHAR(r.port, static_cast<uint8_t>(r.value));
+        KeEnableInterrupts();
+        break;
+    case 2:
+        KeDisableInterrupts();
+        WRITE_PORT_USHORT(r.port, static_cast<uint16_t>(r.value));
+        KeEnableInterrupts();
+        break;
+    case 4:
+        KeDisableInterrupts();
+        WRITE_PORT_ULONG(r.port, r.value);
+        KeEnableInterrupts();
+        break;
+    default: irp->status = kStatusInvalidParameter; break;
+    }
+}
+
+NTSTATUS onCreate(DeviceObject*, Irp* irp)
+{
+    irp->status = kStatusSuccess;
+    irp->information = 0;
+    IoCompleteRequest(irp, 0);
+    return kStatusSuccess;
+}
+
+NTSTATUS onDeviceControl(DeviceObject*, Irp* irp)
+{
+    irp->status = kStatusSuccess;
+    irp->information = 0;
+    switch (irp->ioControlCode) {
+    case kIoctlVersion:
+        if (irp->inputBufferLength != 0) {
+            const size_t n = irp->outputBufferLength < 4 ? irp->outputBufferLength : 4;
+            const uint8_t value[4] = {static_cast<uint8_t>(kVersion), 0, 0, 0};
+            std::memcpy(irp->systemBuffer, value, n);
+            irp->information = n;
+        }
+        break;
+    case kIoctlOpenPorts: openPorts(irp); break;
+    case kIoctlClosePorts: closePorts(); break;
+    case kIoctlReadPort: readPort(irp); break;
+    case kIoctlWritePort: writePort(irp); break;
+    default: irp->status = kStatusInvalidParameter; break;
+    }
+    const NTSTATUS status = irp->status;
+    IoCompleteRequest(irp, 0);
+    return status;
+}
+
+void onUnload(DriverObject*)
+{
+    IoDeleteSymbolicLink(kUnloadLinkName);
+    IoDeleteDevice(g_device);  // even when the link could not be deleted
+    g_device = nullptr;
+}
+
+}  // namespace
+
+extern "C" NTSTATUS DriverEntry(DriverObject* driver, const char*)
+{
+    NTSTATUS status = IoCreateDevice(driver, 0, kDeviceName, kDeviceTypeUnknown, 0, false, &g_device);
+    if (!succeeded(status)) return status;
+    status = IoCreateSymbolicLink(kLinkName, kDeviceName);
+    if (!succeeded(status)) {
+        IoDeleteDevice(g_device);
+        g_device = nullptr;
+        return status;
+    }
+    driver->majorFunction[IrpCreate] = onCreate;
+    driver->majorFunction[IrpDeviceControl] = onDeviceControl;
+    driver->driverUnload = onUnload;
+    return kStatusSuccess;
+}
