@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "evalapp/link/program.h"
@@ -28,12 +29,23 @@ public:
     sim::Board& board();
 };
 
-// Records what the register hooks do to the main window.
+// Records what the register hooks do to the main window, and whether the link was marked busy
+// at each call.
 class RecordingDisplay final : public BoardDisplay {
 public:
-    void Show_25V_Item(bool visible) override { calls.push_back(visible ? "2.5V shown" : "2.5V hidden"); }
-    void Show_Strip2() override { calls.push_back("Strip2 shown"); }
+    explicit RecordingDisplay(const bool& linkBusy) : linkBusy_(linkBusy) {}
+    void Show_25V_Item(bool visible) override { record(visible ? "2.5V shown" : "2.5V hidden"); }
+    void Show_Strip2() override { record("Strip2 shown"); }
     std::vector<std::string> calls;
+    std::vector<bool> linkBusyAtCall;
+
+private:
+    void record(std::string call)
+    {
+        calls.push_back(std::move(call));
+        linkBusyAtCall.push_back(linkBusy_);
+    }
+    const bool& linkBusy_;
 };
 
 // The board's bus log as transfers: "5C[67]<-A5" write byte data, "5C[67]->A5" read byte data
@@ -69,7 +81,7 @@ protected:
     sim::Board& board = machine.board();
     Program program;
     ProgramState& s = program.state;
-    RecordingDisplay display;
+    RecordingDisplay display{s.linkBusy};
 };
 
 }  // namespace qx::app::testing
