@@ -5,8 +5,10 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 
+#include "comport/include/kvncomport06.h"
 #include "platform/host/host.h"
 
 namespace qx::app {
@@ -37,8 +39,15 @@ struct ProgramState {
     int16_t Reg_Write_Value = 0;    // value for the next Write_Register (low byte sent)
     uint8_t Link_Is_Printer_Port = 0;  // 1: parallel-port engine; otherwise motherboard SMBus
     int16_t Link_Medium = 0;        // 1 printer-port link, 0 motherboard link
+    // The communications object: empty until the link's first use creates it, then kept.
+    std::shared_ptr<KVNComPort06::_KVNComPort> Com_Link;
+    // Set for the whole of every link call (Read_Register, Write_Register with its hooks,
+    // Send_Byte, Receive_Byte). The communications library may run the message loop inside a
+    // transfer; a timer handler that uses the link skips its tick while this is set, so that it
+    // never changes Reg_Address or the other link variables under a caller.
+    bool linkBusy = false;
 
-    // --- Board ---
+    // --- Board (the switch and heater objects belong to the program object) ---
     std::array<int16_t, 4> Switch_Bytes{};  // last bytes read from 0x90, 0x92, 0x94, 0x96
 
     // --- Register table ---

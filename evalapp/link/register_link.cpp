@@ -1,0 +1,78 @@
+#include "evalapp/link/register_link.h"
+
+#include "common/errors.h"
+#include "common/rounding.h"
+#include "platform/com/com.h"
+
+namespace qx::app {
+
+namespace {
+template <class T>
+std::shared_ptr<T> present(std::shared_ptr<T> object, const char* name)
+{
+    if (!object) throw AutomationError(ErrorCode::ObjectNotSet, name);
+    return object;
+}
+}  // namespace
+
+std::shared_ptr<KVNComPort06::_KVNComPort> RegisterLink::Com_Link()
+{
+    if (!s_.Com_Link) s_.Com_Link = com::CreateObjectAs<KVNComPort06::_KVNComPort>(kComLinkProgId);
+    return s_.Com_Link;
+}
+
+std::shared_ptr<KVNComPort06::_SMBusProtocall> RegisterLink::PrinterProtocol()
+{
+    auto port = present(Com_Link()->PrinterPort(), "PrinterPort");
+    return present(port->SMBusProtocall(), "SMBusProtocall");
+}
+
+std::shared_ptr<KVNComPort06::_SMBus> RegisterLink::motherboardHost()
+{
+    return present(Com_Link()->SMBus(), "SMBus");
+}
+
+void RegisterLink::Read_Register()
+{
+    LinkBusyScope busy(s_.linkBusy);
+    uint8_t value = 0;
+    if (s_.Link_Is_Printer_Port == 1) {
+        auto engine = PrinterProtocol();
+        value = engine->PortRead(toByte(s_.Dev_Address), toByte(s_.Reg_Address));
+    } else {
+        auto host = motherboardHost();
+        value = host->PortRead(toByte(s_.Dev_Address), toByte(s_.Reg_Address));
+    }
+    s_.Reg_Read_Value = value;
+}
+
+void RegisterLink::Write_Register()
+{
+    LinkBusyScope busy(s_.linkBusy);
+    const auto data = static_cast<uint8_t>(s_.Reg_Write_Value & 0xFF);
+    const uint8_t reg = toByte(s_.Reg_Address);
+    if (s_.Link_Is_Printer_Port == 1) {
+        auto engine = PrinterProtocol();
+        engine->PortWrite(toByte(s_.Dev_Address), reg, data);
+    } else {
+        auto host = motherboardHost();
+        host->PortWrite(toByte(s_.Dev_Address), reg, data);
+    }
+    hooks_.Track_Register_Change(reg);
+    hooks_.FollowRegisterWrite(reg);
+    hooks_.Track_PWM_Manual(reg, data);
+}
+
+void RegisterLink::Send_Byte(uint8_t DeviceAddress, uint8_t Data)
+{
+    LinkBusyScope busy(s_.linkBusy);
+    PrinterProtocol()->ShortWrite(DeviceAddress, Data);
+}
+
+uint8_t RegisterLink::Receive_Byte(uint8_t DeviceAddress)
+{
+    LinkBusyScope busy(s_.linkBusy);
+    return PrinterProtocol()->ShortRead(DeviceAddress);
+}
+
+}  // namespace qx::app

@@ -1,0 +1,84 @@
+// The register link: the one road from the program to the chip's registers, and the two one-byte
+// transfers of the board's switch devices.
+//
+// Callers put the register address (and, for a write, the value) into the program state and
+// call. Read_Register leaves the byte in Reg_Read_Value. Write_Register sends the low byte of
+// Reg_Write_Value and then runs the after-write hooks; Reg_Read_Value then holds whatever the
+// hooks read last, so a caller that shows the register reads it again. The road is the
+// parallel-port engine when Link_Is_Printer_Port is 1 and the motherboard SMBus host otherwise;
+// Send_Byte and Receive_Byte always take the parallel-port engine. Bus-level failures on the
+// parallel port do not fail a call (a missing device reads as the byte the engine clocked in);
+// failures of the communications object propagate as AutomationError.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "comport/include/kvncomport06.h"
+#include "evalapp/link/program_state.h"
+#include "evalapp/link/register_access.h"
+
+namespace qx::app {
+
+// The after-write hooks, run by Write_Register in this order, each given the register written.
+class AfterWriteHooks {
+public:
+    virtual ~AfterWriteHooks() = default;
+    // Reads the register back (not 0x76/0x77) and updates its register-table row.
+    virtual void Track_Register_Change(uint8_t reg) = 0;
+    // Keeps the board switches, two main-window items and the cached configuration in step.
+    virtual void FollowRegisterWrite(uint8_t reg) = 0;
+    // The manual flag of PWM 1..3 follows the byte just written to 0x5C..0x5E.
+    virtual void Track_PWM_Manual(uint8_t reg, uint8_t data) = 0;
+};
+
+// Marks the link busy for its own life and puts the previous mark back after, so that link
+// calls made by the hooks of a link call keep the mark.
+class LinkBusyScope {
+public:
+    explicit LinkBusyScope(bool& flag) : flag_(flag), saved_(flag) { flag_ = true; }
+    ~LinkBusyScope() { flag_ = saved_; }
+    LinkBusyScope(const LinkBusyScope&) = delete;
+    LinkBusyScope& operator=(const LinkBusyScope&) = delete;
+
+private:
+    bool& flag_;
+    bool saved_;
+};
+
+class RegisterLink final : public RegisterAccess {
+public:
+    static constexpr const char* kComLinkProgId = "KVNComPort06.KVNComPort";
+
+    RegisterLink(ProgramState& state, AfterWriteHooks& hooks) : s_(state), hooks_(hooks) {}
+    RegisterLink(const RegisterLink&) = delete;
+    RegisterLink& operator=(const RegisterLink&) = delete;
+
+    // Reads register Reg_Address of device Dev_Address into Reg_Read_Value (0..255). Either
+    // address outside 0..255 fails with Overflow before anything is sent.
+    void Read_Register() override;
+    // Writes the low byte of Reg_Write_Value to register Reg_Address of device Dev_Address, then
+    // runs the hooks. Reg_Address and Reg_Write_Value are unchanged after; an address outside
+    // 0..255 fails with Overflow before anything is sent; a hook's failure reaches the caller
+    // after the write itself was done.
+    void Write_Register() override;
+    // SMBus send byte and receive byte over the parallel-port engine, whichever road the chip's
+    // registers take. DeviceAddress is the 8-bit form.
+    void Send_Byte(uint8_t DeviceAddress, uint8_t Data);
+    uint8_t Receive_Byte(uint8_t DeviceAddress);
+
+    // Com_Link: created by name at its first use and kept for the run. A creation that fails
+    // reaches the caller and is tried again at the next use.
+    std::shared_ptr<KVNComPort06::_KVNComPort> Com_Link();
+    // Com_Link.PrinterPort.SMBusProtocall, the parallel-port engine; an empty child fails with
+    // ObjectNotSet.
+    std::shared_ptr<KVNComPort06::_SMBusProtocall> PrinterProtocol();
+
+private:
+    std::shared_ptr<KVNComPort06::_SMBus> motherboardHost();
+
+    ProgramState& s_;
+    AfterWriteHooks& hooks_;
+};
+
+}  // namespace qx::app
