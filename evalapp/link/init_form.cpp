@@ -1,5 +1,7 @@
 #include "evalapp/link/init_form.h"
 
+#include <cmath>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFont>
@@ -261,7 +263,32 @@ void InitForm::closeEvent(QCloseEvent* event)
 
 KVNComPort06::_KVNComPort& InitForm::comLink()
 {
-    return program_.Com_Link();
+    return *program_.link.Com_Link();
+}
+
+// The communications object's children; an empty one fails as an object that is not set.
+namespace {
+template <class T>
+std::shared_ptr<T> present(std::shared_ptr<T> object, const char* name)
+{
+    if (!object) throw AutomationError(ErrorCode::ObjectNotSet, name);
+    return object;
+}
+}  // namespace
+
+std::shared_ptr<KVNComPort06::_PrinterPort> InitForm::printerPort()
+{
+    return present(comLink().PrinterPort(), "PrinterPort");
+}
+
+std::shared_ptr<KVNComPort06::_SMBusProtocall> InitForm::printerProtocol()
+{
+    return present(printerPort()->SMBusProtocall(), "SMBusProtocall");
+}
+
+std::shared_ptr<KVNComPort06::_SMBus> InitForm::motherboardSMBus()
+{
+    return present(comLink().SMBus(), "SMBus");
 }
 
 // ---- Load --------------------------------------------------------------------------------------
@@ -278,7 +305,7 @@ void InitForm::Form_Load()
             failed = true;
         }
     };
-    trap([this] { comLink().PrinterPort()->SMBusProtocall()->BitsToStayHigh(240); });
+    trap([this] { printerProtocol()->BitsToStayHigh(240); });
     Set_Search_Addresses();
     Init_Wizard_Pages();
     trap([this] { chipsetCheck(); });
@@ -334,7 +361,7 @@ void InitForm::Set_Medium_Text()
 // motherboard choice.
 void InitForm::chipsetCheck()
 {
-    const ChipsetVerdict v = chipsetVerdict(comLink().SMBus()->GetChipsetINFO());
+    const ChipsetVerdict v = chipsetVerdict(motherboardSMBus()->GetChipsetINFO());
     if (!v.changes) return;
     SMBusSearchDescLBL->setText(QString::fromStdString(v.caption));
     setTextColour(*SMBusSearchDescLBL, v.colour);
@@ -457,7 +484,7 @@ void InitForm::Search_Devices()
     if (PPCheck->Value() == 1) {
         // A port kit that cannot be asked counts as no port here; the port search reports it.
         uint8_t ports = 0;
-        skipOnError([&] { ports = comLink().PrinterPort()->PrinterPortsDetected(); });
+        skipOnError([&] { ports = printerPort()->PrinterPortsDetected(); });
         if (ports != 0) max += kMediumShare;
     }
     if (SMBusCheck->Value() == 1) max += kMediumShare;
@@ -495,14 +522,14 @@ void showSearchError(const std::exception_ptr& error)
 void InitForm::Search_Printer_Ports()
 {
     try {
-        auto printerPort = comLink().PrinterPort();
-        auto protocol = printerPort->SMBusProtocall();
-        const uint8_t n = printerPort->PrinterPortsDetected();
+        auto port = printerPort();
+        auto protocol = printerProtocol();
+        const uint8_t n = port->PrinterPortsDetected();
         if (n == 0) return;
         for (uint8_t p = 0; p < n; ++p) {
             progressStep(std::floor(kMediumShare / 4));
             redrawSearchingPage();
-            printerPort->PortAddressIndex(p);
+            port->PortAddressIndex(p);
             for (Bool16 inverted : {kFalse, kTrue}) {
                 protocol->DataInverted(inverted);
                 for (uint8_t a : Candidate_Addresses) {
@@ -528,7 +555,7 @@ void InitForm::Search_SMBus()
             progressStep(step);
             redrawSearchingPage();
             const uint8_t address7 = a / 2;
-            if (comLink().SMBus()->PortRead(address7, kCompanyIdRegister) == kCompanyId) {
+            if (motherboardSMBus()->PortRead(address7, kCompanyIdRegister) == kCompanyId) {
                 SMBus_Found_Address.push_back(address7);
                 ++SMBus_Found_Count;
             }
@@ -556,10 +583,10 @@ void InitForm::Fill_Search_Results()
     for (size_t f = 0; f < ppFinds_.size(); ++f) {
         const PrinterFind& find = ppFinds_[f];
         ++k;
-        skipOnError([&] { comLink().PrinterPort()->PortAddressIndex(find.port); });
+        skipOnError([&] { printerPort()->PortAddressIndex(find.port); });
         std::string row;
         skipOnError([&] {
-            row = printerPortRowText(find.address / 2, comLink().PrinterPort()->PortAddress(), k);
+            row = printerPortRowText(find.address / 2, printerPort()->PortAddress(), k);
         });
         addRow(row, kPrinterRow, static_cast<int>(f), find.address);
     }
@@ -589,15 +616,15 @@ void InitForm::FinishCMD_Click()
     if (item && kind == kPrinterRow) {
         const PrinterFind find = ppFinds_.at(static_cast<size_t>(item->data(kFindRole).toInt()));
         const auto address = static_cast<uint8_t>(item->data(kAddressRole).toInt());
-        skipOnError([&] { comLink().PrinterPort()->PortAddressIndex(find.port); });
-        skipOnError([&] { comLink().PrinterPort()->SMBusProtocall()->DataInverted(Bool16(find.inverted)); });
-        skipOnError([&] { comLink().PrinterPort()->SMBusProtocall()->DeviceAddress(address); });
+        skipOnError([&] { printerPort()->PortAddressIndex(find.port); });
+        skipOnError([&] { printerProtocol()->DataInverted(Bool16(find.inverted)); });
+        skipOnError([&] { printerProtocol()->DeviceAddress(address); });
         skipOnError([&] { comLink().PortType(1); });
         s.Link_Is_Printer_Port = 1;
         s.Link_Medium = 1;
     } else if (item && kind == kSmbusRow) {
         const auto address7 = static_cast<uint8_t>(item->data(kAddressRole).toInt());
-        skipOnError([&] { comLink().SMBus()->DeviceAddress(address7); });
+        skipOnError([&] { motherboardSMBus()->DeviceAddress(address7); });
         skipOnError([&] { comLink().PortType(0); });
         s.Link_Is_Printer_Port = 0;
         s.Link_Medium = 0;
@@ -623,9 +650,21 @@ void InitForm::Form_Unload()
 // main window shown. A step that fails is skipped; the main window is shown in any case.
 void InitForm::Finish_Start_Up()
 {
-    skipOnError([&] { program_.windows.get<MainForm>().Set_Up_Board_Switches(); });
-    skipOnError([&] { program_.windows.get<MainForm>().SetUp_TH5V_Bit(); });
-    skipOnError([&] { program_.windows.open<MainForm>(); });
+    RegisterModel& registers = program_.registers;
+    WindowRegistry& windows = program_.windows;
+    skipOnError([&] { registers.Init_Register_Table(); });
+    skipOnError([&] { registers.Read_PWM_Behaviour(); });
+    skipOnError([&] { registers.Read_Hyst_Flags(); });
+    // The main window loads first (board objects addressed, heaters off, defaults), then the
+    // board switches take their defaults.
+    skipOnError([&] { windows.get<MainForm>().Set_Up_Board_Switches(); });
+    skipOnError([&] { program_.switches.FollowRegisterWrite(0x78); });
+    skipOnError([&] { program_.switches.FollowRegisterWrite(0x73); });
+    skipOnError([&] { registers.Read_Current_Mode(); });
+    skipOnError([&] { registers.Read_OpPoint_Settings(); });
+    skipOnError([&] { windows.get<MainForm>().SetUp_TH5V_Bit(); });
+    skipOnError([&] { registers.Set_Config4_Bit2(); });
+    skipOnError([&] { windows.open<MainForm>(); });
 }
 
 }  // namespace qx::app

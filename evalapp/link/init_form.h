@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,10 @@ class QPushButton;
 
 namespace KVNComPort06 {
 class _KVNComPort;
-}
+class _PrinterPort;
+class _SMBus;
+class _SMBusProtocall;
+}  // namespace KVNComPort06
 
 namespace qx::controls {
 class ProgressBar;
@@ -80,6 +84,9 @@ private:
 
     void buildControls();
     KVNComPort06::_KVNComPort& comLink();
+    std::shared_ptr<KVNComPort06::_PrinterPort> printerPort();
+    std::shared_ptr<KVNComPort06::_SMBusProtocall> printerProtocol();
+    std::shared_ptr<KVNComPort06::_SMBus> motherboardSMBus();
 
     void Set_Search_Addresses();
     void Init_Wizard_Pages();

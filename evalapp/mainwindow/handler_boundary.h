@@ -6,6 +6,7 @@
 
 #include <exception>
 #include <functional>
+#include <type_traits>
 #include <utility>
 
 #include "evalapp/mainwindow/form_timer.h"
@@ -21,12 +22,16 @@ bool runHandler(const std::function<void()>& handler);
 // Runs a timer's tick inside the boundary; a failing tick disables the timer.
 void runTick(FormTimer& timer, const std::function<void()>& tick);
 
-// A handler for connect(): the callable wrapped in the boundary.
+// A handler for connect(): the callable wrapped in the boundary. It takes the signal's
+// arguments when it can, and none otherwise.
 template <class F>
 auto handler(F&& f)
 {
-    return [f = std::forward<F>(f)](auto&&... args) {
-        runHandler([&] { f(std::forward<decltype(args)>(args)...); });
+    return [f = std::forward<F>(f)](auto&&... args) mutable {
+        runHandler([&] {
+            if constexpr (std::is_invocable_v<F&, decltype(args)...>) f(std::forward<decltype(args)>(args)...);
+            else f();
+        });
     };
 }
 
