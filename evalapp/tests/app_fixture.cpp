@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 
+#include "common/bool16.h"
 #include "comport/src/engine.h"
 #include "evalapp/link/init_form.h"
 #include "evalapp/link/tests/program_on_board.h"
@@ -63,6 +64,17 @@ sim::Board& AppTest::addBoardOnNewPort(sim::Machine& machine, uint16_t base, sim
 }
 
 sim::Board& AppTest::board() { return *sim::Machine::instance().board(); }
+
+void AppTest::linkAsFinishLeavesIt()
+{
+    ProgramState& s = program_->state;
+    s.Link_Is_Printer_Port = 1;
+    s.Link_Medium = 1;
+    s.Dev_Address = board().chip().address();
+    program_->link.Com_Link()->PrinterPort()->DataInverted(board().wiring() == sim::Wiring::Inverted ? kTrue : kFalse);
+    program_->registers.Init_Register_Table();
+    clearBus();
+}
 
 InitForm& AppTest::openWizard() { return program_->windows.open<InitForm>(); }
 

@@ -28,7 +28,7 @@ class MainForm;
 namespace qx::app::testing {
 
 class AppTest : public ::testing::Test {
-protected:
+public:
     AppTest();
     ~AppTest() override;
 
@@ -41,6 +41,10 @@ protected:
     sim::Board& board();
     Program& program() { return *program_; }
     ProgramState& state() { return program_->state; }
+
+    // The link as the wizard's Finish leaves it for the board on port 1 (plain wiring, the chip at
+    // 0x5C), without the wizard; the main window is not loaded yet.
+    void linkAsFinishLeavesIt();
 
     InitForm& openWizard();
     // The wizard's search on the printer port (Next, Next) and, when a row was found, Finish.
