@@ -1,5 +1,6 @@
 // QX3350Bench: the device-search wizard opens first; its Finish brings up the main window.
 #include <QApplication>
+#include <QEvent>
 
 #include "evalapp/link/init_form.h"
 #include "evalapp/link/program.h"
@@ -19,6 +20,7 @@ int main(int argc, char** argv)
     qx::app::runHandler([&] { program.windows.open<qx::app::InitForm>(); });
     const int result = program.windows.ended() ? 0 : QApplication::exec();
     qx::app::heatersOff(program);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     program.windows.releaseAll();
     return result;
 }

@@ -48,6 +48,9 @@ MainForm::MainForm(Program& program) : program_(program)
 
     resize(900, 620);
     program_.switches.setDisplay(this);
+    // The user changes tabs only once the window is shown, after its load.
+    connect(Main_Form_Tab, &controls::TabControl::Click, this,
+            handler([this](int previousTab) { Main_Form_Tab_Click(previousTab); }));
 }
 
 MainForm::~MainForm()
@@ -105,10 +108,6 @@ void MainForm::Form_Load()
     Read_Fan_Pulses();
     visualDisplayTab_->Init_Strip_Markers();
     program_.switches.Sync_Switches_To_Config();
-
-    // Tab changes are heard only once the load is done.
-    connect(Main_Form_Tab, &controls::TabControl::Click, this,
-            handler([this](int previousTab) { Main_Form_Tab_Click(previousTab); }));
 }
 
 void MainForm::Create_Board_Objects()

@@ -128,7 +128,8 @@ VisualDisplayTab::VisualDisplayTab(MainForm& form) : form_(form)
     auto* top = new QHBoxLayout;
     top->addWidget(SSPanel1);
     top->addWidget(pwmArea);
-    top->addWidget(buildZoneLabels(), 1);
+    top->addWidget(buildZoneLabels());
+    top->addStretch(1);
     rightCol->addLayout(top);
     rightCol->addWidget(SSPanel2, 1);
 
