@@ -1,7 +1,6 @@
 // The motherboard side of the process-wide state: PCI configuration access, the search for the
 // south bridge's SMBus controller, its base address and host interface, and the port table
 // through which every controller register is reached.
-#include <cmath>
 #include <string>
 
 #include "common/errors.h"

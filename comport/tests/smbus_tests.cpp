@@ -3,7 +3,6 @@
 // interface on and reaches the board's chip through it.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <functional>
 #include <limits>
 #include <memory>
