@@ -12,8 +12,9 @@ namespace qx::comport {
 
 // ---- The Engine and the process's default ----------------------------------------------------
 
-Engine::Engine(std::shared_ptr<ParallelPortKit> kit)
-    : kit_(kit ? std::move(kit) : std::make_shared<BoundParallelPortKit>())
+Engine::Engine(std::shared_ptr<ParallelPortKit> kit, std::shared_ptr<PortIoLibrary> ports)
+    : kit_(kit ? std::move(kit) : std::make_shared<BoundParallelPortKit>()),
+      mbComms_(ports ? std::move(ports) : std::make_shared<BoundPortIoLibrary>())
 {
 }
 
@@ -32,9 +33,9 @@ std::shared_ptr<Engine> Engine::defaultInstance()
     return slot;
 }
 
-void Engine::resetDefaultInstance(std::shared_ptr<ParallelPortKit> kit)
+void Engine::resetDefaultInstance(std::shared_ptr<ParallelPortKit> kit, std::shared_ptr<PortIoLibrary> ports)
 {
-    defaultSlot() = std::make_shared<Engine>(std::move(kit));
+    defaultSlot() = std::make_shared<Engine>(std::move(kit), std::move(ports));
 }
 
 Engine::BusyScope::BusyScope(Engine& e) : engine_(e)
