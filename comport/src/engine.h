@@ -138,6 +138,10 @@ public:
     void ClockOutByte(uint8_t value);
     uint8_t ClockInByte();
     void ClockAck();
+    // The steps of a transfer; each is true while no check has failed.
+    bool startOk();
+    bool sendAcked(uint8_t byte);
+    bool stopOk();
     void SendMAck();
     void SendNAck();
     void BitDelayWait();
