@@ -12,8 +12,9 @@ namespace qx::comport {
 
 // ---- The Engine and the process's default ----------------------------------------------------
 
-Engine::Engine(std::shared_ptr<ParallelPortKit> kit)
-    : kit_(kit ? std::move(kit) : std::make_shared<BoundParallelPortKit>())
+Engine::Engine(std::shared_ptr<ParallelPortKit> kit, std::shared_ptr<PortIoLibrary> ports)
+    : kit_(kit ? std::move(kit) : std::make_shared<BoundParallelPortKit>()),
+      mbComms_(ports ? std::move(ports) : std::make_shared<BoundPortIoLibrary>())
 {
 }
 
@@ -32,9 +33,9 @@ std::shared_ptr<Engine> Engine::defaultInstance()
     return slot;
 }
 
-void Engine::resetDefaultInstance(std::shared_ptr<ParallelPortKit> kit)
+void Engine::resetDefaultInstance(std::shared_ptr<ParallelPortKit> kit, std::shared_ptr<PortIoLibrary> ports)
 {
-    defaultSlot() = std::make_shared<Engine>(std::move(kit));
+    defaultSlot() = std::make_shared<Engine>(std::move(kit), std::move(ports));
 }
 
 Engine::BusyScope::BusyScope(Engine& e) : engine_(e)
@@ -310,26 +311,31 @@ Engine::Outcome Engine::runTransfer(EndOrder order, Attempt&& attempt)
     return Outcome::Done;
 }
 
+bool Engine::startOk()
+{
+    SendStartBit();
+    return !abortFlag;
+}
+
+bool Engine::sendAcked(uint8_t byte)
+{
+    ClockOutByte(byte);
+    if (abortFlag) return false;
+    ClockAck();
+    return !abortFlag;
+}
+
+bool Engine::stopOk()
+{
+    SendStopBit();
+    return !abortFlag;
+}
+
 Engine::Result Engine::PortWrite(uint8_t deviceAddress, uint8_t addressPointer, uint8_t data)
 {
     Result r;
     r.outcome = runTransfer(EndOrder::PauseThenRelease, [&] {
-        SendStartBit();
-        if (abortFlag) return false;
-        ClockOutByte(deviceAddress);
-        if (abortFlag) return false;
-        ClockAck();
-        if (abortFlag) return false;
-        ClockOutByte(addressPointer);
-        if (abortFlag) return false;
-        ClockAck();
-        if (abortFlag) return false;
-        ClockOutByte(data);
-        if (abortFlag) return false;
-        ClockAck();
-        if (abortFlag) return false;
-        SendStopBit();
-        return !abortFlag;
+        return startOk() && sendAcked(deviceAddress) && sendAcked(addressPointer) && sendAcked(data) && stopOk();
     });
     return r;
 }
@@ -339,16 +345,7 @@ Engine::Result Engine::PortRead(uint8_t deviceAddress, uint8_t addressPointer)
     Result r;
     r.outcome = runTransfer(EndOrder::PauseThenRelease, [&] {
         r.value = 0;
-        SendStartBit();
-        if (abortFlag) return false;
-        ClockOutByte(deviceAddress);
-        if (abortFlag) return false;
-        ClockAck();
-        if (abortFlag) return false;
-        ClockOutByte(addressPointer);
-        if (abortFlag) return false;
-        ClockAck();
-        if (abortFlag) return false;
+        if (!startOk() || !sendAcked(deviceAddress) || !sendAcked(addressPointer)) return false;
         if (RepeatedStart) {
             WriteLine(LineSclLow);
             if (!lineStateMatches(LineSclLow)) return false;
@@ -356,24 +353,17 @@ Engine::Result Engine::PortRead(uint8_t deviceAddress, uint8_t addressPointer)
             WriteLine(LineIdle);
             if (!lineStateMatches(LineIdle)) return false;
         } else {
-            SendStopBit();
-            if (abortFlag) return false;
+            if (!stopOk()) return false;
             BitDelayWait();
         }
-        SendStartBit();
-        if (abortFlag) return false;
-        ClockOutByte(static_cast<uint8_t>(deviceAddress | 1));
-        if (abortFlag) return false;
-        ClockAck();
-        if (abortFlag) return false;
+        if (!startOk() || !sendAcked(static_cast<uint8_t>(deviceAddress | 1))) return false;
         r.value = ClockInByte();
         if (abortFlag) return false;
         BitDelayWait();
         SendNAck();
         if (abortFlag) return false;
         BitDelayWait();
-        SendStopBit();
-        return !abortFlag;
+        return stopOk();
     });
     return r;
 }
@@ -385,26 +375,8 @@ Engine::Result Engine::WriteWord(uint8_t deviceAddress, uint8_t addressPointer, 
     const auto low = static_cast<uint8_t>(word & 0xFF);
     Result r;
     r.outcome = runTransfer(EndOrder::ReleaseThenPause, [&] {
-        SendStartBit();
-        if (abortFlag) return false;
-        ClockOutByte(deviceAddress);
-        if (abortFlag) return false;
-        ClockAck();
-        if (abortFlag) return false;
-        ClockOutByte(addressPointer);
-        if (abortFlag) return false;
-        ClockAck();
-        if (abortFlag) return false;
-        ClockOutByte(high);
-        if (abortFlag) return false;
-        ClockAck();
-        if (abortFlag) return false;
-        ClockOutByte(low);
-        if (abortFlag) return false;
-        ClockAck();
-        if (abortFlag) return false;
-        SendStopBit();
-        return !abortFlag;
+        return startOk() && sendAcked(deviceAddress) && sendAcked(addressPointer) && sendAcked(high) &&
+               sendAcked(low) && stopOk();
     });
     return r;
 }
@@ -416,23 +388,9 @@ Engine::Result Engine::ReadWord(uint8_t deviceAddress, uint8_t addressPointer)
     Result r;
     r.outcome = runTransfer(EndOrder::ReleaseThenPause, [&] {
         first = second = 0;
-        SendStartBit();
-        if (abortFlag) return false;
-        ClockOutByte(deviceAddress);
-        if (abortFlag) return false;
-        ClockAck();
-        if (abortFlag) return false;
-        ClockOutByte(addressPointer);
-        if (abortFlag) return false;
-        ClockAck();
-        if (abortFlag) return false;
-        SendStopBit();
-        SendStartBit();  // made before the STOP's result is looked at
-        if (abortFlag) return false;
-        ClockOutByte(static_cast<uint8_t>(deviceAddress | 1));
-        if (abortFlag) return false;
-        ClockAck();
-        if (abortFlag) return false;
+        if (!startOk() || !sendAcked(deviceAddress) || !sendAcked(addressPointer)) return false;
+        SendStopBit();  // the START is made before the STOP's result is looked at
+        if (!startOk() || !sendAcked(static_cast<uint8_t>(deviceAddress | 1))) return false;
         first = ClockInByte();
         if (abortFlag) return false;
         SendMAck();
@@ -441,8 +399,7 @@ Engine::Result Engine::ReadWord(uint8_t deviceAddress, uint8_t addressPointer)
         if (abortFlag) return false;
         SendNAck();
         if (abortFlag) return false;
-        SendStopBit();
-        return !abortFlag;
+        return stopOk();
     });
     r.value = static_cast<uint32_t>(first * 256 + second);
     return r;
@@ -451,20 +408,8 @@ Engine::Result Engine::ReadWord(uint8_t deviceAddress, uint8_t addressPointer)
 Engine::Result Engine::ShortWrite(uint8_t deviceAddress, uint8_t data)
 {
     Result r;
-    r.outcome = runTransfer(EndOrder::ReleaseThenPause, [&] {
-        SendStartBit();
-        if (abortFlag) return false;
-        ClockOutByte(deviceAddress);
-        if (abortFlag) return false;
-        ClockAck();
-        if (abortFlag) return false;
-        ClockOutByte(data);
-        if (abortFlag) return false;
-        ClockAck();
-        if (abortFlag) return false;
-        SendStopBit();
-        return !abortFlag;
-    });
+    r.outcome = runTransfer(EndOrder::ReleaseThenPause,
+                            [&] { return startOk() && sendAcked(deviceAddress) && sendAcked(data) && stopOk(); });
     return r;
 }
 
@@ -473,20 +418,14 @@ Engine::Result Engine::ShortRead(uint8_t deviceAddress)
     Result r;
     r.outcome = runTransfer(EndOrder::ReleaseThenPause, [&] {
         r.value = 0;
-        SendStartBit();
-        if (abortFlag) return false;
-        ClockOutByte(static_cast<uint8_t>(deviceAddress | 1));
-        if (abortFlag) return false;
-        ClockAck();
-        if (abortFlag) return false;
+        if (!startOk() || !sendAcked(static_cast<uint8_t>(deviceAddress | 1))) return false;
         r.value = ClockInByte();
         if (abortFlag) return false;
         BitDelayWait();
         SendNAck();
         if (abortFlag) return false;
         BitDelayWait();
-        SendStopBit();
-        return !abortFlag;
+        return stopOk();
     });
     return r;
 }

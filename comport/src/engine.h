@@ -7,11 +7,13 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "common/bool16.h"
 #include "comport/src/parport_kit.h"
+#include "comport/src/port_io_library.h"
 #include "platform/com/com.h"
 
 namespace qx::comport {
@@ -39,19 +41,25 @@ inline constexpr uint8_t kVideoSdaStatusBit = 0x08;
 inline constexpr uint8_t kLineStatusMask = 0x30;
 inline constexpr float kMaxFrameDelay = 1e10f;
 
+// The motherboard SMBus host controllers the library drives.
+enum class HostFamily : uint8_t { None, Intel, ALi };
+
 class Engine {
 public:
-    // A null kit means the kit library bound by name.
-    explicit Engine(std::shared_ptr<ParallelPortKit> kit = nullptr);
+    // A null kit means the kit library bound by name; null ports mean KVNMbComms bound by name.
+    explicit Engine(std::shared_ptr<ParallelPortKit> kit = nullptr, std::shared_ptr<PortIoLibrary> ports = nullptr);
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
     // The process's Engine, made at first use with the kit library.
     static std::shared_ptr<Engine> defaultInstance();
-    // Replaces the process's Engine with a fresh one on the given kit (null: the kit library).
-    static void resetDefaultInstance(std::shared_ptr<ParallelPortKit> kit = nullptr);
+    // Replaces the process's Engine with a fresh one on the given kit and port library (null:
+    // the libraries bound by name).
+    static void resetDefaultInstance(std::shared_ptr<ParallelPortKit> kit = nullptr,
+                                     std::shared_ptr<PortIoLibrary> ports = nullptr);
 
     ParallelPortKit& kit() { return *kit_; }
+    PortIoLibrary& mbComms() { return *mbComms_; }
 
     // ---- Parallel-port selection and claiming ------------------------------------------------
 
@@ -130,6 +138,10 @@ public:
     void ClockOutByte(uint8_t value);
     uint8_t ClockInByte();
     void ClockAck();
+    // The steps of a transfer; each is true while no check has failed.
+    bool startOk();
+    bool sendAcked(uint8_t byte);
+    bool stopOk();
     void SendMAck();
     void SendNAck();
     void BitDelayWait();
@@ -164,32 +176,82 @@ public:
 
     // True while a transfer or a public primitive runs.
     bool busy() const { return busy_; }
+    // Marks the engine busy for a transfer or public primitive, on either road; refuses one that
+    // would start while another runs (the waits run the host's message loop, so host code can
+    // call in).
+    class BusyScope;
 
     // ---- The motherboard side ----------------------------------------------------------------
 
-    com::Library KVNMbComms{"KVNMbComms"};
+    static constexpr int32_t kConfigAddressPort = 0xCF8;
+    static constexpr int32_t kConfigDataPort = 0xCFC;
+    static constexpr int kPortTableRows = 21;
+    static constexpr double kIntelFallbackID = 1;
+
+    // One row of the controller's port table: the port number and the port as the exports take it.
+    struct PortTableRow {
+        double port = 0;
+        int32_t value = 0;
+    };
+
     bool WaitForOK = false;
     uint8_t SMBusDeviceAddress = 0;  // SMBus.DeviceAddress, apart from the shared one
+    // The PCI id of the controller found (device id x 0x10000 + vendor id), 1 for an Intel south
+    // bridge nobody lists, 0 for none.
+    double DeviceID = 0;
+    // Where the controller was found on bus 0 (the function number may exceed 7).
+    uint8_t pciDevice = 7;
+    uint8_t pciFunction = 3;
+    double SMBusBaseAddress = 0;
+    std::vector<PortTableRow> portTable;  // base + 0 to base + 20 once a controller is usable
+    std::string chipsetText;              // GetChipsetINFO
+
+    // A configuration double word through ports 0xCF8 and 0xCFC. A failing read shows the
+    // "Hardware SMBus, mvarReadPCI" box and gives 0; a failing write reaches the caller. A value
+    // outside 0 to 4294967295 is written as 0x80000000.
+    double ReadPCI(uint8_t bus, uint8_t device, uint8_t fn, uint8_t reg);
+    void WritePCI(uint8_t bus, uint8_t device, uint8_t fn, uint8_t reg, double value);
+    // Finds the south bridge's SMBus controller, switches its host interface on and builds the
+    // port table; errors show the "Hardware SMBus SetupBasics" box.
+    void SetupBasics();
+    // True for a listed controller; sets the chipset text either way.
+    bool RecognisedSouthBridge(double id);
+    void SetupSMBusBase(uint8_t bus, uint8_t device, uint8_t fn);
+    // SMBusBaseAddress := base and the 21 ports from it, each declared to KVNMbComms.
+    void BuildPortTable(double base);
+    // The port as the exports take it; nothing for a port outside the table.
+    std::optional<int32_t> LookupPort(double port) const;
+    // A controller register through the port table: a port outside it, or any failure of the
+    // read, gives 0; a value outside 0 to 255 is an Overflow error, a failing write is ignored.
+    int32_t ReadBase(double port);
+    void WriteBase(int32_t port, int32_t value);
+    // The family of DeviceID's controller (None for an unlisted id).
+    HostFamily hostFamily() const;
+    // A family and a port table: transfers may touch the controller.
+    bool hostUsable() const { return hostFamily() != HostFamily::None && !portTable.empty(); }
+    // Hands the controller's ports and the configuration ports back to KVNMbComms (results and
+    // errors ignored; nothing when the library was never bound).
+    void HandBackPorts();
 
 private:
     enum class EndOrder { PauseThenRelease, ReleaseThenPause };
-    class BusyScope;
 
     template <class Attempt>
     Outcome runTransfer(EndOrder order, Attempt&& attempt);
     void releaseUnlessHeld();
     void clearAbort();
     void pause(float v);
+    // Points the configuration address at a register, keeping the address's reserved bits.
+    void SelectConfigRegister(uint8_t bus, uint8_t device, uint8_t fn, uint8_t reg);
     bool sclReadsHigh(uint8_t status) const;
     bool sdaReadsHigh(uint8_t status, uint8_t bit) const;
     bool lineStateMatches(LineState state);
 
     std::shared_ptr<ParallelPortKit> kit_;
+    std::shared_ptr<PortIoLibrary> mbComms_;
     bool busy_ = false;
 };
 
-// Marks the engine busy for a transfer or public primitive; refuses one that would start while
-// another runs (the pauses run the host's message loop, so host code can call in).
 class Engine::BusyScope {
 public:
     explicit BusyScope(Engine& e);

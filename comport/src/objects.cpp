@@ -99,36 +99,6 @@ void SMBusProtocall::BlockWrite(uint8_t, const Variant&) { notAvailable("SMBusPr
 Variant SMBusProtocall::GetBlockReadData() { notAvailable("SMBusProtocall.GetBlockReadData"); }
 Variant SMBusProtocall::GetPECData() { notAvailable("SMBusProtocall.GetPECData"); }
 
-// ---- SMBus -------------------------------------------------------------------------------------
-
-namespace {
-constexpr int32_t kConfigAddressPort = 0xCF8;
-constexpr int32_t kConfigDataPort = 0xCFC;
-}  // namespace
-
-SMBus::SMBus(EnginePtr engine) : engine_(std::move(engine))
-{
-    try {
-        engine_->KVNMbComms.call<int32_t(int32_t, int32_t)>("AddMultiPort", kConfigAddressPort, 4);
-        engine_->KVNMbComms.call<int32_t(int32_t, int32_t)>("AddMultiPort", kConfigDataPort, 4);
-        engine_->WaitForOK = false;
-    } catch (const AutomationError& e) {
-        showCreationError(e, "SMBus ClassInit");
-    }
-}
-
-SMBus::~SMBus()
-{
-    // The configuration ports go back to KVNMbComms; nothing to hand back when it never loaded.
-    if (!engine_->KVNMbComms.isLoaded()) return;
-    for (int32_t port : {kConfigAddressPort, kConfigDataPort}) {
-        try {
-            engine_->KVNMbComms.call<int32_t(int32_t)>("RemovePort", port);
-        } catch (const AutomationError&) {
-        }
-    }
-}
-
 // ---- PrinterPort -------------------------------------------------------------------------------
 
 PrinterPort::PrinterPort(EnginePtr engine) : engine_(std::move(engine))

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "common/rounding.h"
 #include "comport/include/kvncomport06.h"
 #include "comport/src/engine.h"
 
@@ -146,32 +147,70 @@ public:
 
 class SMBus final : public KVNComPort06::_SMBus {
 public:
-    // Declares the PCI configuration ports to KVNMbComms (bound by name here, at the latest).
-    // A failure shows the "SMBus ClassInit" box; the object is made all the same.
+    // Declares the PCI configuration ports to KVNMbComms (bound by name here, at the latest) and
+    // looks for the south bridge's SMBus controller. A failure shows the "SMBus ClassInit" box;
+    // the object is made all the same.
     explicit SMBus(EnginePtr engine);
+    // Hands the controller's ports and the configuration ports back.
     ~SMBus() override;
 
-    std::string GetChipsetINFO() override { notAvailable("SMBus.GetChipsetINFO"); }
-    double ReadPCI(uint8_t, uint8_t, uint8_t, uint8_t) override { notAvailable("SMBus.ReadPCI"); }
-    void WritePCI(uint8_t, uint8_t, uint8_t, uint8_t, double) override { notAvailable("SMBus.WritePCI"); }
-    int32_t ReadBase(double) override { notAvailable("SMBus.ReadBase"); }
-    void WriteBase(int32_t, int32_t) override { notAvailable("SMBus.WriteBase"); }
+    std::string GetChipsetINFO() override { return engine_->chipsetText; }
+    double ReadPCI(uint8_t Bus, uint8_t Device, uint8_t Fn, uint8_t Register) override
+    {
+        return engine_->ReadPCI(Bus, Device, Fn, Register);
+    }
+    void WritePCI(uint8_t Bus, uint8_t Device, uint8_t Fn, uint8_t Register, double Value) override
+    {
+        engine_->WritePCI(Bus, Device, Fn, Register, Value);
+    }
+    int32_t ReadBase(double BaseAddr) override { return engine_->ReadBase(BaseAddr); }
+    void WriteBase(int32_t BaseAddr, int32_t Value) override { engine_->WriteBase(BaseAddr, Value); }
     bool WaitForOK() override { return engine_->WaitForOK; }
     void WaitForOK(bool value) override { engine_->WaitForOK = value; }
-    int32_t DeviceID() override { notAvailable("SMBus.DeviceID"); }
-    void DeviceID(int32_t) override { notAvailable("SMBus.DeviceID"); }
-    double SMBusBaseAddress() override { notAvailable("SMBus.SMBusBaseAddress"); }
-    void SMBusBaseAddress(double) override { notAvailable("SMBus.SMBusBaseAddress"); }
-    bool DevicePresent(uint8_t) override { notAvailable("SMBus.DevicePresent"); }
+    int32_t DeviceID() override { return toInt32(engine_->DeviceID); }
+    void DeviceID(int32_t value) override { engine_->DeviceID = value; }
+    double SMBusBaseAddress() override { return engine_->SMBusBaseAddress; }
+    // Builds the port table from the new base (the ports declared before are kept).
+    void SMBusBaseAddress(double value) override { engine_->BuildPortTable(value); }
+    bool DevicePresent(uint8_t DeviceAddress) override;
     float FrameDelay() override { return engine_->FrameDelay; }
     void FrameDelay(float value) override { engine_->SetFrameDelay(value); }
-    void PortWrite(uint8_t, uint8_t, uint8_t) override { notAvailable("SMBus.PortWrite"); }
-    uint8_t PortRead(uint8_t, uint8_t) override { notAvailable("SMBus.PortRead"); }
+    void PortWrite(uint8_t DeviceAddress, uint8_t AddressPointer, uint8_t Data) override;
+    uint8_t PortRead(uint8_t DeviceAddress, uint8_t AddressPointer) override;
     uint8_t DeviceAddress() override { return engine_->SMBusDeviceAddress; }
     void DeviceAddress(uint8_t value) override { engine_->SMBusDeviceAddress = value; }
 
+    // How long PortWrite writes at least, and when it gives up whatever it reads back.
+    static constexpr double kWriteVerifyTime = 0.1;
+    static constexpr double kWriteGiveUpTime = 0.5;
+    // How long the Intel controller's status is cleared at least, and at most.
+    static constexpr double kIntelIdleTime = 0.001;
+    static constexpr double kIntelIdleLimit = 0.1;
+    // How long a read or write waits before it starts, and how long the ALi controller is given
+    // to become ready.
+    static constexpr double kHostWaitTime = 0.001;
+    static constexpr double kPresenceWaitTime = 0.005;
+    static constexpr double kALiReadyLimit = 0.005;
+    // The read exports wait this many times 10 ms.
+    static constexpr int32_t kReadWaitCount = 2;
+
 private:
+    // A controller register at base + offset, through the port table.
+    int32_t in(int offset);
+    void out(int offset, int32_t value);
+    int32_t base() const;
+    // The waits: HostWait5ms and IntelWaitIdle without the message loop, the others with a turn
+    // of it each round.
+    void HostWait5ms();
+    void HostWait(double seconds);
+    void ALiWaitReady();
+    void IntelWaitIdle();
+    // One byte-data read and one write on the controller (the engine is marked busy already).
+    uint8_t hostRead(uint8_t address, uint8_t reg);
+    void hostWrite(uint8_t address, uint8_t reg, uint8_t data);
+
     EnginePtr engine_;
+    double deadline_ = 0;  // of the PortWrite under way
 };
 
 class PrinterPort final : public KVNComPort06::_PrinterPort {

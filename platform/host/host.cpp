@@ -157,6 +157,11 @@ Services& services()
     return s;
 }
 
+void busyWaitPoll()
+{
+    if (auto* fake = dynamic_cast<FakeClock*>(services().clock)) fake->advance(FakeClock::kBusyWaitStep);
+}
+
 void messageBox(const std::string& text, MsgIcon icon, const std::string& title)
 {
     services().messageBox->show(text, title, icon);

@@ -41,6 +41,8 @@ class FakeClock final : public Clock {
 public:
     explicit FakeClock(DateTime start = {2026, 1, 1, 12, 0, 0}) : start_(start) {}
     void advance(double seconds) { elapsed_ += seconds; }
+    // How far one round of a busy wait moves this clock (busyWaitPoll()).
+    static constexpr double kBusyWaitStep = 10e-6;
     void setNow(DateTime start) { start_ = start; elapsedAtStart_ = elapsed_; }
     void setTickOrigin(uint32_t tick) { tickOrigin_ = tick; }
     double elapsed() const { return elapsed_; }
@@ -210,6 +212,10 @@ Services& services();
 inline Clock& hostClock() { return *services().clock; }
 inline void processEvents() { services().messageLoop->processEvents(); }
 inline OsVersionRecord osVersion() { return services().osVersion->read(); }
+
+// One round of a wait that polls hostClock() without running the message loop: nothing happens
+// on a real clock; a FakeClock moves on by FakeClock::kBusyWaitStep, so such waits end in tests.
+void busyWaitPoll();
 
 // Shows a message box (the program's title unless one is given).
 void messageBox(const std::string& text, MsgIcon icon = MsgIcon::None,

@@ -11,9 +11,9 @@
 
 namespace qx::app::testing {
 
-SimulatedMachine::SimulatedMachine()
+SimulatedMachine::SimulatedMachine(bool motherboardLibrary)
 {
-    com::failLibrary("KVNMbComms", 48, kNoMotherboardLibrary);
+    if (!motherboardLibrary) com::failLibrary("KVNMbComms", 48, kNoMotherboardLibrary);
     sim::Machine::resetToDefault("wiring=plain,chip=0x5C");
     comport::Engine::resetDefaultInstance();  // on the kit library bound by name
 }
@@ -90,7 +90,7 @@ std::vector<std::string> transfers(const sim::TransactionLog& log)
     return out;
 }
 
-ProgramOnBoard::ProgramOnBoard()
+ProgramOnBoard::ProgramOnBoard(bool motherboardLibrary) : machine(motherboardLibrary)
 {
     // As the wizard's Finish leaves the link for a board found on the printer port.
     s.Link_Is_Printer_Port = 1;

@@ -19,10 +19,12 @@ namespace qx::app::testing {
 
 inline constexpr const char* kNoMotherboardLibrary = "Error in loading library: libKVNMbComms.so";
 
-// Builds the simulated machine and a fresh communications state; puts both back after.
+// Builds the simulated machine and a fresh communications state; puts both back after. The
+// motherboard library is kept out unless asked for (then the default south bridge's SMBus reaches
+// the same chip).
 class SimulatedMachine {
 public:
-    SimulatedMachine();
+    explicit SimulatedMachine(bool motherboardLibrary = false);
     ~SimulatedMachine();
     SimulatedMachine(const SimulatedMachine&) = delete;
     SimulatedMachine& operator=(const SimulatedMachine&) = delete;
@@ -57,7 +59,7 @@ std::string hexByte(uint8_t byte);
 
 class ProgramOnBoard : public ::testing::Test {
 protected:
-    ProgramOnBoard();
+    explicit ProgramOnBoard(bool motherboardLibrary = false);
 
     std::vector<std::string> busTransfers() { return transfers(board.log()); }
     void clearBus() { board.bus().clearLogs(); }

@@ -10,6 +10,8 @@
 #include "common/errors.h"
 #include "evalapp/link/tests/program_on_board.h"
 #include "platform/com/com.h"
+#include "sim/machine.h"
+#include "sim/south_bridge.h"
 
 namespace qx::app {
 namespace {
@@ -237,26 +239,29 @@ TEST_F(RegisterLinkTest, EmptyPrinterPortIsAnObjectNotSetError)
 // The motherboard road: the chip's registers go to the motherboard host, the switch devices stay
 // on the parallel port. The host's transfers are not in the communications library yet; they
 // fail with its "not available" error, which the link passes on untouched.
-TEST_F(RegisterLinkTest, MotherboardRoadForRegistersParallelPortForSwitches)
+// The chip on the motherboard SMBus (the default simulated south bridge), the board's switch
+// devices still on the parallel port.
+class RegisterLinkOnMotherboardTest : public ProgramOnBoard {
+protected:
+    RegisterLinkOnMotherboardTest() : ProgramOnBoard(true) {}
+};
+
+TEST_F(RegisterLinkOnMotherboardTest, RegistersGoThroughTheHostControllerSwitchesThroughTheParallelPort)
 {
-    s.Dev_Address = 0x2E;
+    sim::SmbusHostController& controller = *sim::Machine::instance().southBridge()->host();
+    s.Dev_Address = 0x2E;  // the 7-bit form of 0x5C
     for (uint8_t road : {0, 2}) {
         SCOPED_TRACE(::testing::Message() << "Link_Is_Printer_Port " << int(road));
         s.Link_Is_Printer_Port = road;
-        const auto tableBefore = s.Register_Table;
-        s.Reg_Address = 0x3E;
-        for (const auto& call : {std::function<void()>([&] { program.link.Read_Register(); }),
-                                 std::function<void()>([&] { writeRegister(0x73, 0x05); })}) {
-            try {
-                call();
-                ADD_FAILURE() << "no error";
-            } catch (const AutomationError& e) {
-                EXPECT_TRUE(e.is(ErrorCode::NotSupported)) << e.what();
-                EXPECT_NE(e.description().find("SMBus.Port"), std::string::npos) << e.what();
-            }
-        }
-        EXPECT_EQ(s.Register_Table, tableBefore);  // a write that failed runs no hook
-        EXPECT_TRUE(board.log().empty()) << board.log().text();
+        controller.log().clear();
+        EXPECT_EQ(readRegister(0x3E), 0x41);
+        writeRegister(0x4E, 0x5A);
+        EXPECT_EQ(board.chip().peek(0x4E), 0x5A);
+        EXPECT_EQ(readRegister(0x4E), 0x5A);
+        const std::string hostLog = controller.log().text();
+        EXPECT_NE(hostLog.find("W3E"), std::string::npos) << hostLog;
+        EXPECT_NE(hostLog.find("W4E"), std::string::npos) << hostLog;
+        EXPECT_TRUE(board.log().empty()) << board.log().text();  // no chip traffic on the board bus
         EXPECT_FALSE(s.linkBusy);
 
         program.link.Send_Byte(0x94, 0x3F);
@@ -265,6 +270,7 @@ TEST_F(RegisterLinkTest, MotherboardRoadForRegistersParallelPortForSwitches)
         EXPECT_EQ(program.link.Receive_Byte(0x94), 0x81);
         EXPECT_EQ(busTransfers(), (Transfers{"94<-3F", "94->81"}));
         clearBus();
+        board.chip().poke(0x4E, 0x81);
     }
 }
 

@@ -42,6 +42,18 @@ TEST(FakeMessageLoop, CountsTurnsAndMovesTheClock)
     EXPECT_NEAR(hostClock().monotonicSeconds() - t0, 0.03, 1e-12);
 }
 
+TEST(FakeClock, ABusyWaitEndsWithoutTheMessageLoop)
+{
+    ScopedHostServices h;
+    int polls = 0;
+    while (hostClock().monotonicSeconds() < 0.005) {
+        busyWaitPoll();
+        ++polls;
+    }
+    EXPECT_NEAR(polls, 500, 1);  // 10 microseconds a round
+    EXPECT_EQ(h.loop.turns, 0);
+}
+
 TEST(MessageBox, RecordedWithTextTitleAndIcon)
 {
     ScopedHostServices h;
