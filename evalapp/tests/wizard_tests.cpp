@@ -11,6 +11,7 @@
 #include <QPushButton>
 
 #include "common/bool16.h"
+#include "platform/com/com.h"
 #include "evalapp/link/init_form.h"
 #include "evalapp/link/init_form_rows.h"
 #include "evalapp/mainwindow/form_controls.h"
@@ -71,6 +72,7 @@ Transfers cleanSearchTransfers(const Transfers& all)
 TEST_F(WizardTest, OpensOnTheWelcomePageWithItsTexts)
 {
     InitForm& w = openWizard();
+    EXPECT_TRUE(takeBoxes().empty());
     EXPECT_EQ(w.windowTitle(), "QX3350 Search Wizard");
     EXPECT_EQ(shownPage(w), 1);
     EXPECT_EQ(text(w, "WelcomeLBL"),
@@ -263,23 +265,122 @@ TEST_F(WizardTest, PrinterPortTickedWithoutAnyPortFindsNothing)
               "Sorry, no QX3350s were found. Please check all connections and try again");
 }
 
+// The medium page follows what the communications library says of the motherboard's SMBus
+// controller.
+TEST_F(WizardTest, MediumPageFollowsTheSouthBridge)
+{
+    const std::string design = "Connect the evaluation board to the printer port";
+    const std::string notRecognised = "The Intel chipset is not recognised click next to assume it is a standard ICH.";
+    struct Case {
+        const char* bridge;
+        std::string label;
+        uint32_t colour;
+        int ticked;
+        bool enabled;
+    } cases[] = {
+        {"piix4", design, 0x80000012, 0, true},
+        {"ich", notRecognised, kDarkRed, 1, true},
+        {"intel", notRecognised, kDarkRed, 1, true},
+        {"ich4", "Found an ICH 4, Bus:0,Dev:0,Fn:FB,Reg:0", kDarkGreen, 1, true},
+        {"ali", "Found an ALi M1535+, Bus:0, Dev:7,Fn:3,Reg:0", kDarkGreen, 1, true},
+        {"none", "The available southbridge or ICH is currently unsupported.", kDarkRed, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bridge);
+        startMachine(std::string("bridge=") + c.bridge);
+        InitForm& w = openWizard();
+        EXPECT_TRUE(takeBoxes().empty());
+        EXPECT_EQ(text(w, "SMBusSearchDescLBL"), c.label);
+        EXPECT_EQ(textColour(*control<QLabel>(w, "SMBusSearchDescLBL")), c.colour);
+        EXPECT_EQ(control<CheckBox>(w, "SMBusCheck")->Value(), c.ticked);
+        EXPECT_EQ(control<CheckBox>(w, "SMBusCheck")->isEnabled(), c.enabled);
+    }
+}
+
+// The motherboard search reads the Company ID once at each address (7-bit form) and lists the
+// chip, on either controller family.
+TEST_F(WizardTest, MotherboardSearchFindsTheChipAtEachAddress)
+{
+    for (const char* bridge : {"ich4", "ali"}) {
+        for (uint8_t chip : {0x58, 0x5A, 0x5C}) {
+            SCOPED_TRACE(std::string(bridge) + ", chip " + std::to_string(chip));
+            startMachine(std::string("bridge=") + bridge + ",chip=" + std::to_string(chip));
+            InitForm& w = openWizard();
+            click(w, "NextCMD");
+            control<CheckBox>(w, "PPCheck")->Value(0);
+            control<CheckBox>(w, "SMBusCheck")->Value(1);
+            int chipReads = 0;
+            board().chip().afterRead = [&](uint8_t reg, uint8_t) { chipReads += reg == 0x3E; };
+            clearBus();
+            click(w, "NextCMD");
+            board().chip().afterRead = nullptr;
+
+            EXPECT_EQ(rows(w), (std::vector<std::string>{smbusRowText(chip / 2)}));
+            EXPECT_EQ(w.smbusFinds(), (std::vector<uint8_t>{static_cast<uint8_t>(chip / 2)}));
+            EXPECT_EQ(w.rowAddresses(), (std::vector<uint8_t>{static_cast<uint8_t>(chip / 2)}));
+            EXPECT_EQ(chipReads, 1);
+            EXPECT_TRUE(busTransfers().empty());  // nothing on the printer port
+            EXPECT_EQ(control<controls::ProgressBar>(w, "SearchProgress")->Max(), 33);
+            EXPECT_TRUE(enabled(w, "FinishCMD"));
+            EXPECT_TRUE(takeBoxes().empty());
+        }
+    }
+}
+
+TEST_F(WizardTest, BothMediaListThePrinterPortRowsFirst)
+{
+    startMachine("bridge=ich4,chip=0x5A");
+    InitForm& w = searchPrinterPort();  // the bridge ticks the motherboard box
+    EXPECT_EQ(rows(w), (std::vector<std::string>{printerPortRowText(0x2D, 0x378, 1), smbusRowText(0x2D)}));
+    EXPECT_EQ(w.rowAddresses(), (std::vector<uint8_t>{0x5A, 0x2D}));
+    EXPECT_EQ(control<QListWidget>(w, "SearchResultsLIST")->currentRow(), 0);
+    EXPECT_EQ(control<controls::ProgressBar>(w, "SearchProgress")->Max(), 66);
+}
+
+// Finish on a motherboard row: the chip's registers go over the motherboard SMBus; the board's
+// switch devices and heaters stay on the parallel port as it was left.
+TEST_F(WizardTest, FinishOnAMotherboardRowTakesTheMotherboardRoad)
+{
+    startMachine("bridge=ich4,chip=0x5A");
+    InitForm& w = openWizard();
+    click(w, "NextCMD");
+    control<CheckBox>(w, "PPCheck")->Value(0);
+    click(w, "NextCMD");
+    ASSERT_EQ(rows(w), (std::vector<std::string>{smbusRowText(0x2D)}));
+    EXPECT_TRUE(rows(w)[0].ends_with(std::string(98, ' ') + "SMBus2D"));
+    clearBus();
+    MainForm& main = finishOnFirstRow(w);
+
+    auto com = program().link.Com_Link();
+    EXPECT_EQ(com->SMBus()->DeviceAddress(), 0x2D);
+    EXPECT_EQ(com->PortType(), 0);
+    EXPECT_EQ(com->PrinterPort()->PortAddressIndex(), 0);
+    EXPECT_EQ(state().Dev_Address, 0x2D);
+    EXPECT_EQ(state().Link_Is_Printer_Port, 0);
+    EXPECT_EQ(state().Link_Medium, 0);
+    // The start-up's writes reached the chip over the motherboard; the printer port carried
+    // only the switch devices.
+    EXPECT_EQ(board().chip().peek(0x7D), 0x04);
+    for (const std::string& t : busTransfers()) EXPECT_NE(t.rfind("5A", 0), 0u) << t;
+    EXPECT_FALSE(board().heaterOn(1));
+    EXPECT_FALSE(board().heaterOn(2));
+    EXPECT_TRUE(main.isVisible());
+    EXPECT_FALSE(program().windows.ended());
+}
+
 // A failure of the motherboard search ends that search only, with its box; the printer-port
 // finds made before are listed.
 TEST_F(WizardTest, MotherboardSearchFailureKeepsThePrinterPortFinds)
 {
-    InitForm& w = openWizard();
-    takeBoxes();
-    click(w, "NextCMD");
-    control<CheckBox>(w, "SMBusCheck")->Value(1);
-    click(w, "NextCMD");
-    const std::vector<host::RecordedBox> boxes = takeBoxes();
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].title, "InitFrm, PPort Search");
-    EXPECT_EQ(boxes[0].text.rfind("Error:", 0), 0u) << boxes[0].text;
-    EXPECT_EQ(control<controls::ProgressBar>(w, "SearchProgress")->Max(), 66);
+    startMachine("bridge=ich4");
+    com::failFunction("KVNMbComms", "MBByteRead71138086", 453, "Can't find library entry point");
+    InitForm& w = searchPrinterPort();
+    EXPECT_EQ(takeBoxes(), (std::vector<host::RecordedBox>{
+                               {"Error: 453, Can't find library entry point", "InitFrm, PPort Search"}}));
     EXPECT_EQ(rows(w), (std::vector<std::string>{printerPortRowText(0x2E, 0x378, 1)}));
     EXPECT_TRUE(w.smbusFinds().empty());
     EXPECT_TRUE(enabled(w, "FinishCMD"));
+    EXPECT_TRUE(enabled(w, "CancelCMD"));
 }
 
 // Without the parallel-port kit the communications object has no printer port: the load says
@@ -342,28 +443,38 @@ public:
     bool tried = false;
 };
 
+// Both searches run the message loop while they wait on the bus (the engine's pauses, the
+// motherboard controller's waits); a close then is refused.
 TEST_F(WizardTest, TheWizardCannotBeClosedWhileItSearches)
 {
-    InitForm& w = openWizard();
-    // The engine pauses between frames and runs the message loop in each pause.
-    auto engine = program().link.PrinterProtocol();
-    engine->RelativeDelayOn(true);
-    engine->FrameDelay(1.0f);
-    ClosingLoop loop;
-    loop.wizard = &w;
-    host::services().messageLoop = &loop;
+    for (bool motherboard : {false, true}) {
+        SCOPED_TRACE(motherboard ? "motherboard" : "printer port");
+        startMachine("bridge=ich4");
+        InitForm& w = openWizard();
+        click(w, "NextCMD");
+        control<CheckBox>(w, "PPCheck")->Value(motherboard ? 0 : 1);
+        control<CheckBox>(w, "SMBusCheck")->Value(motherboard ? 1 : 0);
+        if (!motherboard) {
+            auto engine = program().link.PrinterProtocol();
+            engine->RelativeDelayOn(true);
+            engine->FrameDelay(1.0f);
+        }
+        ClosingLoop loop;
+        loop.wizard = &w;
+        host::services().messageLoop = &loop;
+        click(w, "NextCMD");
+        host::services().messageLoop = &host.loop;
 
-    click(w, "NextCMD");
-    click(w, "NextCMD");
-    EXPECT_TRUE(loop.tried);
-    EXPECT_FALSE(program().windows.ended());
-    ASSERT_EQ(program().windows.find<InitForm>(), &w);
-    EXPECT_EQ(shownPage(w), 4);
-    EXPECT_EQ(rows(w).size(), 1u);
+        EXPECT_TRUE(loop.tried);
+        EXPECT_FALSE(program().windows.ended());
+        ASSERT_EQ(program().windows.find<InitForm>(), &w);
+        EXPECT_EQ(shownPage(w), 4);
+        EXPECT_EQ(rows(w).size(), 1u);
 
-    // Once the search is over the close box works again.
-    w.close();
-    EXPECT_TRUE(program().windows.ended());
+        // Once the search is over the close box works again.
+        w.close();
+        EXPECT_TRUE(program().windows.ended());
+    }
 }
 
 // Finish on a printer row: the start-up on the bus. The load of the main window turns the heaters
