@@ -50,4 +50,10 @@ void runTick(FormTimer& timer, const std::function<void()>& tick)
     }
 }
 
+void runLinkTick(FormTimer& timer, const bool& linkBusy, const std::function<void()>& tick)
+{
+    if (linkBusy) return;
+    runTick(timer, tick);
+}
+
 }  // namespace qx::app

@@ -21,6 +21,10 @@ bool runHandler(const std::function<void()>& handler);
 
 // Runs a timer's tick inside the boundary; a failing tick disables the timer.
 void runTick(FormTimer& timer, const std::function<void()>& tick);
+// The same for a tick that uses the register link: while a link call is in progress (the link's
+// busy mark, ProgramState::linkBusy) the tick is skipped, so it never changes the link's
+// variables under that call.
+void runLinkTick(FormTimer& timer, const bool& linkBusy, const std::function<void()>& tick);
 
 // A handler for connect(): the callable wrapped in the boundary. It takes the signal's
 // arguments when it can, and none otherwise.

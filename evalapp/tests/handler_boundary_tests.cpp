@@ -54,6 +54,25 @@ TEST(HandlerBoundary, AFailingTickStopsItsTimer)
     EXPECT_EQ(host.boxes.shown.size(), 1u);
 }
 
+TEST(HandlerBoundary, ALinkTickWaitsWhileTheLinkIsBusy)
+{
+    host::ScopedHostServices host;
+    FormTimer timer;
+    timer.Interval(10);
+    timer.Enabled(true);
+    bool linkBusy = true;
+    int ticks = 0;
+    runLinkTick(timer, linkBusy, [&] { ++ticks; });
+    EXPECT_EQ(ticks, 0);
+    EXPECT_TRUE(timer.Enabled());
+    linkBusy = false;
+    runLinkTick(timer, linkBusy, [&] { ++ticks; });
+    EXPECT_EQ(ticks, 1);
+    runLinkTick(timer, linkBusy, [] { throw AutomationError(ErrorCode::Overflow); });
+    EXPECT_FALSE(timer.Enabled());
+    EXPECT_EQ(host.boxes.shown.size(), 1u);
+}
+
 // A form timer ticks only while it is enabled with an interval above 0; its enabled flag is its
 // state either way.
 TEST(FormTimer, TicksOnlyWhenEnabledWithAnInterval)
