@@ -1,13 +1,26 @@
+// QX3350Bench: the device-search wizard opens first; its Finish brings up the main window.
 #include <QApplication>
+#include <QEvent>
 
-#include "evalapp/mainwindow/startup_window.h"
+#include "evalapp/link/init_form.h"
+#include "evalapp/link/program.h"
+#include "evalapp/mainwindow/handler_boundary.h"
+#include "evalapp/mainwindow/program_end.h"
 #include "platform/host/qt/qt_host.h"
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    // The program ends only through its own end (heaters off first), never because the last
+    // window closed.
+    QApplication::setQuitOnLastWindowClosed(false);
     qx::host::installQtServices();
-    qx::app::StartupWindow window;
-    window.show();
-    return QApplication::exec();
+
+    qx::app::Program& program = qx::app::Program::instance();
+    qx::app::runHandler([&] { program.windows.open<qx::app::InitForm>(); });
+    const int result = program.windows.ended() ? 0 : QApplication::exec();
+    qx::app::heatersOff(program);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    program.windows.releaseAll();
+    return result;
 }

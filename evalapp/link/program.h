@@ -1,6 +1,6 @@
 // The program object: it owns the shared state, the register link to the chip, the register
-// model and conversions that work through it, and the board's switch and heater objects. The
-// process has one default instance; tests build their own.
+// model and conversions that work through it, the board's switch and heater objects, and the
+// program's windows. The process has one default instance; tests build their own.
 #pragma once
 
 #include "evalapp/link/board.h"
@@ -8,6 +8,7 @@
 #include "evalapp/link/program_state.h"
 #include "evalapp/link/register_link.h"
 #include "evalapp/link/register_table.h"
+#include "evalapp/link/window_registry.h"
 
 namespace qx::app {
 
@@ -34,6 +35,10 @@ public:
     Heater Heater_1{link};
     Heater Heater_2{link};
     Switches switches{state, link, registers, Switch_U4, Switch_U5, Switch_U6};
+
+    // The windows: single instances, created at their first reference, shown modeless. Declared
+    // last, so they go before the objects they use.
+    WindowRegistry windows{*this};
 
 private:
     void Track_Register_Change(uint8_t reg) override { registers.Track_Register_Change(reg); }

@@ -1,0 +1,159 @@
+// The device-search wizard, the program's first window: four pages (welcome, choice of medium,
+// searching, results), a search of the parallel printer ports and of the motherboard's SMBus for
+// the chip at its three addresses, and on Finish the link fixed for the run and the start-up
+// continuation that brings the main window up. Closing it any other way ends the program.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QWidget>
+
+#include "evalapp/link/window_registry.h"
+
+class QFrame;
+class QLabel;
+class QListWidget;
+class QPushButton;
+
+namespace KVNComPort06 {
+class _KVNComPort;
+class _PrinterPort;
+class _SMBus;
+class _SMBusProtocall;
+}  // namespace KVNComPort06
+
+namespace qx::controls {
+class ProgressBar;
+}
+
+namespace qx::app {
+
+class CheckBox;
+class Program;
+
+class InitForm : public QWidget, public ProgramWindow {
+    Q_OBJECT
+public:
+    static constexpr const char* kName = "InitForm";
+
+    explicit InitForm(Program& program);
+    ~InitForm() override;
+
+    // ProgramWindow
+    void Form_Load() override;
+    void Form_Unload() override;
+    void showModeless() override;
+    void hideWindow() override;
+    void disposeLater() override;
+
+    // Events.
+    void NextCMD_Click();
+    void BackCMD_Click();
+    void CancelCMD_Click();
+    void FinishCMD_Click();
+
+    // The page shown (1..4); 0 before the load has placed the first one.
+    uint8_t page() const { return Wizard_Page; }
+    bool searching() const { return searching_; }
+
+    // One find of the parallel-port search.
+    struct PrinterFind {
+        uint8_t address;  // 8-bit form
+        uint8_t port;     // 0-based port index
+        int16_t inverted; // DataInverted under which the chip answered (-1 or 0)
+    };
+    const std::vector<PrinterFind>& printerFinds() const { return ppFinds_; }
+    const std::vector<uint8_t>& smbusFinds() const { return SMBus_Found_Address; }
+    const std::vector<uint8_t>& rowAddresses() const { return Row_Address; }
+    const std::vector<uint8_t>& candidateAddresses() const { return Candidate_Addresses; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    // Row identity kept with each row of the found-device list.
+    enum RowKind : int { kSmbusRow = 0, kPrinterRow = 1 };
+    static constexpr int kKindRole = Qt::UserRole;
+    static constexpr int kFindRole = Qt::UserRole + 1;
+    static constexpr int kAddressRole = Qt::UserRole + 2;
+
+    void buildControls();
+    KVNComPort06::_KVNComPort& comLink();
+    std::shared_ptr<KVNComPort06::_PrinterPort> printerPort();
+    std::shared_ptr<KVNComPort06::_SMBusProtocall> printerProtocol();
+    std::shared_ptr<KVNComPort06::_SMBus> motherboardSMBus();
+
+    void Set_Search_Addresses();
+    void Init_Wizard_Pages();
+    void Build_Panel_List();
+    void Hide_All_Panels();
+    void Set_Welcome_Text();
+    void Set_Medium_Text();
+    void Set_Searching_Text();
+    void Set_Results_Text();
+    void Go_To_Page();
+    void showPage(uint8_t n);
+    void Show_Medium_Page();
+    void Show_Welcome_Page();
+    void Start_Search();
+    void Search_Devices();
+    void Search_Printer_Ports();
+    void Search_SMBus();
+    void Fill_Search_Results();
+    void Back_To_Medium_Page();
+    void Finish_Start_Up();
+
+    void progressStep(double amount);
+    void redrawSearchingPage();
+    void chipsetCheck();
+
+    Program& program_;
+
+    // Wizard state.
+    uint8_t Wizard_Page = 0;
+    bool Going_Forward = false;
+    bool Wizard_Finished = false;
+    std::map<std::string, QFrame*> Panel_List;
+    std::vector<uint8_t> Candidate_Addresses;
+    std::vector<PrinterFind> ppFinds_;  // PP_Found_Address, PP_Found_Port, PP_Found_Inverted
+    uint8_t PP_Found_Count = 0;
+    std::vector<uint8_t> SMBus_Found_Address;
+    uint8_t SMBus_Found_Count = 0;
+    std::vector<uint8_t> Row_Address;
+    bool searching_ = false;
+
+public:
+    // Controls (named as the window's controls).
+    QFrame* WelcomePanel = nullptr;
+    QLabel* WelcomeLBL = nullptr;
+    QLabel* WelcomeInstructionsLBL = nullptr;
+    QLabel* Image2 = nullptr;
+    QFrame* SeclectComsMediumPanel = nullptr;
+    CheckBox* PPCheck = nullptr;
+    CheckBox* SMBusCheck = nullptr;
+    CheckBox* USBCheck = nullptr;
+    QLabel* PPSearchDescLBL = nullptr;
+    QLabel* SMBusSearchDescLBL = nullptr;
+    QLabel* USBSearchDescLBL = nullptr;
+    QLabel* SearchMediumInstLBL = nullptr;
+    QFrame* SearchingPanel = nullptr;
+    QLabel* SearchingLBL = nullptr;
+    QLabel* SearchingDetailsLBL = nullptr;
+    controls::ProgressBar* SearchProgress = nullptr;
+    QFrame* SearchResultsPanel = nullptr;
+    QLabel* SearchResultsDescLBL = nullptr;
+    QLabel* SearchResultsLBL = nullptr;
+    QListWidget* SearchResultsLIST = nullptr;
+    QLabel* SearchInsLBL = nullptr;
+    QPushButton* BackCMD = nullptr;
+    QPushButton* NextCMD = nullptr;
+    QPushButton* CancelCMD = nullptr;
+    QPushButton* FinishCMD = nullptr;
+};
+
+}  // namespace qx::app

@@ -1,0 +1,382 @@
+#include "evalapp/mainwindow/control_tab.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "common/number_text.h"
+#include "evalapp/link/program.h"
+#include "evalapp/mainwindow/form_controls.h"
+#include "evalapp/mainwindow/handler_boundary.h"
+#include "evalapp/mainwindow/main_form.h"
+#include "evalapp/mainwindow/visual_display_tab.h"
+
+namespace qx::app {
+
+namespace {
+
+// Switch letters A..H are bits 0..7.
+enum SwitchLetter : int { A = 0, B, C, D, E, F, G, H };
+
+constexpr uint8_t kConfig3 = 0x78;
+constexpr uint8_t kConfig4 = 0x7D;
+
+QString indexed(const char* name, int index)
+{
+    return QString("%1(%2)").arg(name).arg(index);
+}
+
+QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    return b;
+}
+
+}  // namespace
+
+ControlTab::ControlTab(MainForm& form) : form_(form), program_(form.program())
+{
+    setObjectName("ControlTab");
+
+    cmdPowerVariables = makeButton(this, "cmdPowerVariables", "Power Conversion Variables");
+    auto* thermFrame = new QGroupBox("Set THERM# Read Time", this);
+    {
+        txtProcTime = new QLineEdit("1", thermFrame);
+        txtProcTime->setObjectName("txtProcTime");
+        txtProcTime->setFixedWidth(60);
+        Label17 = new ClickLabel("sec", thermFrame);
+        Label17->setObjectName("Label17");
+        auto* row = new QHBoxLayout(thermFrame);
+        row->addWidget(txtProcTime);
+        row->addWidget(Label17);
+        row->addStretch();
+    }
+    cmdOpPoint = makeButton(this, "cmdOpPoint", "Operating Point Demo");
+    auto* fanFrame = new QGroupBox("Fan Configuration", this);
+    {
+        cmdAuto = makeButton(fanFrame, "cmdAuto", "Configure Temps...");
+        cmdManual = makeButton(fanFrame, "cmdManual", "Switch Access...");
+        cmdConfigFans = makeButton(fanFrame, "cmdConfigFans", "Configure Fans...");
+        auto* col = new QVBoxLayout(fanFrame);
+        col->addWidget(cmdAuto);
+        col->addWidget(cmdManual);
+        col->addWidget(cmdConfigFans);
+    }
+
+    auto* col1 = new QVBoxLayout;
+    col1->addWidget(cmdPowerVariables);
+    col1->addWidget(thermFrame);
+    col1->addWidget(cmdOpPoint);
+    col1->addWidget(fanFrame);
+    col1->addStretch();
+
+    auto* col2 = new QVBoxLayout;
+    col2->addWidget(buildBoardControl());
+    col2->addWidget(buildVidBits());
+    col2->addStretch();
+
+    auto* col3 = new QVBoxLayout;
+    col3->addWidget(buildFileAccess());
+    col3->addStretch();
+
+    auto* layout = new QHBoxLayout(this);
+    layout->addLayout(col1);
+    layout->addLayout(col2);
+    layout->addLayout(col3);
+
+    connect(txtProcTime, &QLineEdit::textChanged, this, handler([this] { txtProcTime_Change(); }));
+    connect(optSMBAlert, &OptionButton::Click, this, handler([this] { optSMBAlert_Click(); }));
+    connect(optPWM2, &OptionButton::Click, this, handler([this] { optPWM2_Click(); }));
+    connect(optPROCHOT, &OptionButton::Click, this, handler([this] { optPROCHOT_Click(); }));
+    connect(optTach4, &OptionButton::Click, this, handler([this] { optTach4_Click(); }));
+    connect(chkSensor1, &CheckBox::Click, this, handler([this] { chkSensor1_Click(); }));
+    connect(chkSensor2, &CheckBox::Click, this, handler([this] { chkSensor2_Click(); }));
+    connect(chkHeat1, &CheckBox::Click, this, handler([this] { chkHeat1_Click(); }));
+    connect(chkHeat2, &CheckBox::Click, this, handler([this] { chkHeat2_Click(); }));
+    for (int i = 0; i < static_cast<int>(chkVID.size()); ++i)
+        connect(chkVID[static_cast<size_t>(i)], &CheckBox::Click, this, handler([this, i] { chkVID_Click(i); }));
+    for (ClickLabel* l : {Label1, Label13, Label14, Label15, Label17})
+        connect(l, &ClickLabel::MouseMove, this, [this] { form_.move_mouse_away(); });
+}
+
+QWidget* ControlTab::buildBoardControl()
+{
+    auto* board = new QGroupBox("Board Control", this);
+    auto frame = [board](const QString& caption) { return new QGroupBox(caption, board); };
+
+    QGroupBox* alertPwm2 = frame("SMBAlert/PWM2");
+    optSMBAlert = new OptionButton("SMBAlert Enabled", alertPwm2);
+    optSMBAlert->setObjectName("optSMBAlert");
+    optPWM2 = new OptionButton("PWM2 Enabled", alertPwm2);
+    optPWM2->setObjectName("optPWM2");
+    OptionButton::group({optSMBAlert, optPWM2});
+
+    QGroupBox* sensors = frame("Sensors");
+    chkSensor1 = new CheckBox("Diode1 Enabled", sensors);
+    chkSensor1->setObjectName("chkSensor1");
+    chkSensor2 = new CheckBox("Diode2 Enabled", sensors);
+    chkSensor2->setObjectName("chkSensor2");
+
+    QGroupBox* heaters = frame("Heaters");
+    chkHeat1 = new CheckBox("Heater1 Enabled", heaters);
+    chkHeat1->setObjectName("chkHeat1");
+    chkHeat2 = new CheckBox("Heater2 Enabled", heaters);
+    chkHeat2->setObjectName("chkHeat2");
+
+    QGroupBox* alert25 = frame("SMBAlert/2.5V");
+    optPROCHOT = new OptionButton("SMBAlert Enabled", alert25);
+    optPROCHOT->setObjectName("optPROCHOT");
+    optTach4 = new OptionButton("2.5V Enabled", alert25);
+    optTach4->setObjectName("optTach4");
+    OptionButton::group({optPROCHOT, optTach4});
+
+    auto fill = [](QGroupBox* box, QWidget* a, QWidget* b) {
+        auto* col = new QVBoxLayout(box);
+        col->addWidget(a);
+        col->addWidget(b);
+    };
+    fill(alertPwm2, optSMBAlert, optPWM2);
+    fill(sensors, chkSensor1, chkSensor2);
+    fill(heaters, chkHeat1, chkHeat2);
+    fill(alert25, optPROCHOT, optTach4);
+
+    auto* grid = new QGridLayout(board);
+    grid->addWidget(alertPwm2, 0, 0);
+    grid->addWidget(sensors, 0, 1);
+    grid->addWidget(heaters, 1, 1);
+    grid->addWidget(alert25, 1, 0);
+    return board;
+}
+
+QWidget* ControlTab::buildVidBits()
+{
+    auto* vid = new QGroupBox("VID Bits", this);
+    auto* grid = new QGridLayout(vid);
+    grid->addWidget(new QLabel("4   3    2   1   0 ", vid), 0, 0, 1, 5);
+    for (int i = 4; i >= 0; --i) {
+        auto* box = new CheckBox(QString(), vid);
+        box->setObjectName(indexed("chkVID", i));
+        chkVID[static_cast<size_t>(i)] = box;
+        grid->addWidget(box, 1, 4 - i);
+    }
+    grid->addWidget(new QLabel("Checked=0,  Unchecked=1", vid), 2, 0, 1, 5);
+    grid->setColumnStretch(5, 1);
+    return vid;
+}
+
+QWidget* ControlTab::buildFileAccess()
+{
+    auto* files = new QGroupBox("File Access", this);
+
+    auto* saveRecall = new QGroupBox("Save/Recall", files);
+    cmdSaveRegisters = makeButton(saveRecall, "cmdSaveRegisters", "Save Register Values...");
+    cmdRecall = makeButton(saveRecall, "cmdRecall", "Recall Previous Setup...");
+    {
+        auto* col = new QVBoxLayout(saveRecall);
+        col->addWidget(cmdSaveRegisters);
+        col->addWidget(cmdRecall);
+    }
+
+    auto* log = new QGroupBox("Log Data To File", files);
+    cmdLogStart = makeButton(log, "cmdLogStart", "Make New Log");
+    MakeLog_CMD = makeButton(log, "MakeLog_CMD", "Make New Log");
+    MakeLog_CMD->hide();
+    Check3 = new CheckBox("Not Logging to File", log);
+    Check3->setObjectName("Check3");
+    Check3->Value(2);
+    Check3->setEnabled(false);
+    auto label = [log](const char* name, const QString& text) {
+        auto* l = new ClickLabel(text, log);
+        l->setObjectName(name);
+        return l;
+    };
+    Label15 = label("Label15", "Delay(Sec):");
+    Text1 = new QLineEdit(".1", log);
+    Text1->setObjectName("Text1");
+    Text1->setFixedWidth(60);
+    Label1 = label("Label1", "Logged:");
+    Label1->setEnabled(false);
+    Label14 = label("Label14", "0");
+    Label13 = label("Label13", "Lines");
+    Label13->setEnabled(false);
+    {
+        auto* grid = new QGridLayout(log);
+        grid->addWidget(cmdLogStart, 0, 0, 1, 3);
+        grid->addWidget(MakeLog_CMD, 0, 0, 1, 3);
+        grid->addWidget(Check3, 1, 0, 1, 3);
+        grid->addWidget(Label15, 2, 0);
+        grid->addWidget(Text1, 2, 1);
+        grid->addWidget(Label1, 3, 0);
+        grid->addWidget(Label14, 3, 1);
+        grid->addWidget(Label13, 3, 2);
+    }
+
+    auto* col = new QVBoxLayout(files);
+    col->addWidget(saveRecall);
+    col->addWidget(log);
+    return files;
+}
+
+// ---- Tab set-up --------------------------------------------------------------------------------
+
+void ControlTab::Tab_SetUp()
+{
+    txtProcTime->setText(QString::fromStdString(numberText(program_.state.Therm_Read_Time)));
+    Show_Board_Panel();
+}
+
+void ControlTab::txtProcTime_Change()
+{
+    program_.state.Therm_Read_Time = static_cast<float>(numberOf(txtProcTime->text().toStdString()));
+}
+
+// ---- Board control -----------------------------------------------------------------------------
+
+void ControlTab::setRegisterBit0(uint8_t reg, bool set)
+{
+    ProgramState& s = program_.state;
+    s.Reg_Address = reg;
+    program_.link.Read_Register();
+    s.Reg_Write_Value = set ? static_cast<int16_t>(s.Reg_Read_Value | 0x01) : static_cast<int16_t>(s.Reg_Read_Value & ~0x01);
+    s.Reg_Address = reg;
+    program_.link.Write_Register();
+}
+
+void ControlTab::optSMBAlert_Click()
+{
+    setRegisterBit0(kConfig3, true);
+    if (optSMBAlert->Value()) {
+        program_.Switch_U5.Status(E, false);
+        program_.Switch_U5.Status(D, true);
+    }
+    program_.Switch_U5.WriteSwitch();
+}
+
+void ControlTab::optPWM2_Click()
+{
+    setRegisterBit0(kConfig3, false);
+    if (optPWM2->Value()) {
+        program_.Switch_U5.Status(D, false);
+        program_.Switch_U5.Status(E, true);
+    }
+    program_.Switch_U5.WriteSwitch();
+}
+
+void ControlTab::optPROCHOT_Click()
+{
+    setRegisterBit0(kConfig4, true);
+    if (optPROCHOT->Value()) {
+        program_.Switch_U4.Status(H, false);
+        program_.Switch_U4.Status(G, true);
+    }
+    program_.Switch_U4.WriteSwitch();
+    form_.Show_25V_Item(false);
+    form_.Show_Strip2();
+}
+
+void ControlTab::optTach4_Click()
+{
+    setRegisterBit0(kConfig4, false);
+    if (optTach4->Value()) {
+        program_.Switch_U4.Status(G, false);
+        program_.Switch_U4.Status(H, true);
+    }
+    program_.Switch_U4.WriteSwitch();
+    form_.Show_25V_Item(true);
+}
+
+void ControlTab::chkSensor1_Click()
+{
+    const bool closed = chkSensor1->Value() == 1;
+    for (int s : {A, B, C}) program_.Switch_U4.Status(s, closed);
+    program_.Switch_U4.WriteSwitch();
+}
+
+void ControlTab::chkSensor2_Click()
+{
+    const bool closed = chkSensor2->Value() == 1;
+    for (int s : {D, E, F}) program_.Switch_U4.Status(s, closed);
+    program_.Switch_U4.WriteSwitch();
+}
+
+void ControlTab::chkVID_Click(int index)
+{
+    program_.Switch_U3.Status(index, chkVID.at(static_cast<size_t>(index))->Value() == 1);
+    program_.Switch_U3.WriteSwitch();
+}
+
+void ControlTab::chkHeat1_Click() { program_.Heater_1.HeaterOn(chkHeat1->Value() == 1); }
+
+void ControlTab::chkHeat2_Click() { program_.Heater_2.HeaterOn(chkHeat2->Value() == 1); }
+
+void ControlTab::Set_Up_Board_Switches()
+{
+    Switch& u3 = program_.Switch_U3;
+    Switch& u4 = program_.Switch_U4;
+    Switch& u6 = program_.Switch_U6;
+    u3.Status(A, false);
+    for (int s : {B, C, D, E}) u3.Status(s, true);
+    u3.Status(F, false);
+    u3.WriteSwitch();
+    for (int s : {A, B, C, D, E, F}) u4.Status(s, true);
+    u4.Status(G, false);
+    u4.Status(H, false);
+    u4.WriteSwitch();
+    u6.Status(D, true);
+    u6.Status(E, false);
+    u6.WriteSwitch();
+
+    ProgramState& s = program_.state;
+    s.Reg_Address = kConfig4;
+    program_.link.Read_Register();
+    if (s.Reg_Read_Value & 0x01) {
+        u4.Status(G, true);
+        u4.Status(H, false);
+        u4.WriteSwitch();
+        form_.Show_25V_Item(false);
+        form_.Show_Strip2();
+    } else {
+        u4.Status(G, false);
+        u4.Status(H, true);
+        u4.WriteSwitch();
+        form_.Show_25V_Item(true);
+    }
+}
+
+void ControlTab::SetUp_TH5V_Bit()
+{
+    ProgramState& s = program_.state;
+    s.Reg_Address = kConfig4;
+    program_.link.Read_Register();
+    s.Reg_Write_Value = static_cast<int16_t>(s.Reg_Read_Value & ~0x02);
+    s.Reg_Address = kConfig4;
+    program_.link.Write_Register();
+}
+
+void ControlTab::Show_Board_Panel()
+{
+    Switch& u3 = program_.Switch_U3;
+    Switch& u4 = program_.Switch_U4;
+    Switch& u5 = program_.Switch_U5;
+    for (Switch* sw : {&u3, &u4, &u5, &program_.Switch_U6}) sw->ReadSwitch();
+
+    // Each control takes the device object's state at the moment it is set: a handler run by an
+    // earlier control may have changed it.
+    optPWM2->Value(u5.Status(E));
+    optSMBAlert->Value(u5.Status(D));
+    optPROCHOT->Value(u4.Status(G));
+    optTach4->Value(u4.Status(H));
+    chkSensor1->Value(u4.Status(A) && u4.Status(B) && u4.Status(C) ? 1 : 0);
+    chkSensor2->Value(u4.Status(D) && u4.Status(E) && u4.Status(F) ? 1 : 0);
+    for (int i = 0; i < static_cast<int>(chkVID.size()); ++i)
+        chkVID[static_cast<size_t>(i)]->Value(u3.Status(i) ? 1 : 0);
+    chkHeat1->Value(program_.Heater_1.HeaterOn() ? 1 : 0);
+    chkHeat2->Value(program_.Heater_2.HeaterOn() ? 1 : 0);
+}
+
+}  // namespace qx::app

@@ -1,0 +1,89 @@
+// The main window: four tabs ("Main", "Read/Write", "Visual Display", "Control "), each a class of
+// its own, the board objects and the program-wide defaults set by its load, the window's timers,
+// and the close that ends the program.
+#pragma once
+
+#include <QMainWindow>
+
+#include "evalapp/link/board.h"
+#include "evalapp/link/window_registry.h"
+#include "evalapp/mainwindow/form_timer.h"
+
+namespace qx::controls {
+class TabControl;
+}
+
+namespace qx::app {
+
+class Program;
+class MainTab;
+class ReadWriteTab;
+class VisualDisplayTab;
+class ControlTab;
+
+class MainForm : public QMainWindow, public ProgramWindow, public BoardDisplay {
+    Q_OBJECT
+public:
+    static constexpr const char* kName = "MainForm";
+    static constexpr int kMainTab = 0;
+    static constexpr int kReadWriteTab = 1;
+    static constexpr int kVisualDisplayTab = 2;
+    static constexpr int kControlTab = 3;
+
+    explicit MainForm(Program& program);
+    ~MainForm() override;
+
+    Program& program() { return program_; }
+
+    // ProgramWindow
+    void Form_Load() override;
+    void Form_Unload() override;
+    void showModeless() override;
+    void hideWindow() override;
+    void disposeLater() override;
+
+    // The load's steps.
+    void Create_Board_Objects();
+    void Set_Up_OpPoint_Display();
+    void Set_Log_Defaults();
+    void Read_Fan_Pulses();
+
+    // The per-tab set-up, run when the user brings another tab to the front.
+    void Main_Form_Tab_Click(int previousTab);
+
+    // Board control (the "Control " tab): the default switch set-up, the Configuration 4 fix-up
+    // of the start-up, and the refresh of the tab's controls from the devices.
+    void Set_Up_Board_Switches();
+    void SetUp_TH5V_Bit();
+    void Show_Board_Panel();
+
+    // The window's pointer back to the default.
+    void move_mouse_away();
+
+    // BoardDisplay: the 2.5V display item with its lamp, and the choice of chart.
+    void Show_25V_Item(bool visible) override;
+    void Show_Strip2() override;
+
+    MainTab& mainTab() { return *mainTab_; }
+    ReadWriteTab& readWriteTab() { return *readWriteTab_; }
+    VisualDisplayTab& visualDisplayTab() { return *visualDisplayTab_; }
+    ControlTab& controlTab() { return *controlTab_; }
+
+    controls::TabControl* Main_Form_Tab = nullptr;
+    // The monitoring poll (50 ms, stopped at design) and the continuous register read (enabled,
+    // interval 0 at design: it never ticks until given an interval).
+    FormTimer* visual_timer = nullptr;
+    FormTimer* Timer3 = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    Program& program_;
+    MainTab* mainTab_ = nullptr;
+    ReadWriteTab* readWriteTab_ = nullptr;
+    VisualDisplayTab* visualDisplayTab_ = nullptr;
+    ControlTab* controlTab_ = nullptr;
+};
+
+}  // namespace qx::app

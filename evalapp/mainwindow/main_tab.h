@@ -1,0 +1,35 @@
+// The "Main" tab: the program's picture, name and version, and the About button.
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+
+namespace qx::app {
+
+class ClickLabel;
+class MainForm;
+
+class MainTab : public QWidget {
+    Q_OBJECT
+public:
+    explicit MainTab(MainForm& form);
+
+    // Set-up when the tab comes to the front: nothing.
+    void Tab_SetUp() {}
+
+    QLabel* Picture1 = nullptr;  // 160 by 229 pixels
+    ClickLabel* Label7 = nullptr;   // "Evaluation "
+    ClickLabel* Label8 = nullptr;   // "Software"
+    ClickLabel* Label9 = nullptr;   // "QX3350"
+    ClickLabel* Label10 = nullptr;  // "Version:"
+    ClickLabel* Label11 = nullptr;  // "1.03"
+    ClickLabel* Label12 = nullptr;  // "Press F1 for Help."
+    QPushButton* Command3 = nullptr;  // "About"
+
+private:
+    MainForm& form_;
+};
+
+}  // namespace qx::app
