@@ -267,14 +267,7 @@ KVNComPort06::_KVNComPort& InitForm::comLink()
 }
 
 // The communications object's children; an empty one fails as an object that is not set.
-namespace {
-template <class T>
-std::shared_ptr<T> present(std::shared_ptr<T> object, const char* name)
-{
-    if (!object) throw AutomationError(ErrorCode::ObjectNotSet, name);
-    return object;
-}
-}  // namespace
+using com::present;
 
 std::shared_ptr<KVNComPort06::_PrinterPort> InitForm::printerPort()
 {

@@ -6,14 +6,7 @@
 
 namespace qx::app {
 
-namespace {
-template <class T>
-std::shared_ptr<T> present(std::shared_ptr<T> object, const char* name)
-{
-    if (!object) throw AutomationError(ErrorCode::ObjectNotSet, name);
-    return object;
-}
-}  // namespace
+using com::present;
 
 std::shared_ptr<KVNComPort06::_KVNComPort> RegisterLink::Com_Link()
 {

@@ -91,6 +91,14 @@ inline constexpr const char* kLibraryMainFunction = "QxLibraryMain";
 inline constexpr uint32_t kLibraryProcessAttach = 1;
 using LibraryMainFn = int32_t (*)(uint32_t reason);
 
+// The object a reference holds; ObjectNotSet (91) naming the reference when it holds none.
+template <class T>
+std::shared_ptr<T> present(std::shared_ptr<T> object, std::string_view name)
+{
+    if (!object) throw AutomationError(ErrorCode::ObjectNotSet, name);
+    return object;
+}
+
 // A library bound by name at the first call of one of its functions ("parport2k" is the file
 // "libparport2k.so" beside this library, or anywhere the dynamic loader looks). A library that
 // cannot be loaded fails with LibraryNotLoadable, a missing function with EntryPointNotFound;
