@@ -2,6 +2,8 @@
 // recording port.
 #include <gtest/gtest.h>
 
+#include "tests/support/error_of.h"
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -17,17 +19,7 @@ namespace {
 using testing::KitCall;
 using testing::RecordingKit;
 
-template <class F>
-AutomationError errorOf(F&& f)
-{
-    try {
-        f();
-    } catch (const AutomationError& e) {
-        return e;
-    }
-    ADD_FAILURE() << "no AutomationError";
-    return AutomationError(0, "");
-}
+using qx::testing::errorOf;
 
 class PortTest : public ::testing::Test {
 protected:

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "tests/support/error_of.h"
+
 #include <string>
 #include <vector>
 
@@ -11,16 +13,7 @@ using namespace qx::com;
 
 namespace {
 
-AutomationError errorOf(auto&& f)
-{
-    try {
-        f();
-    } catch (const AutomationError& e) {
-        return e;
-    }
-    ADD_FAILURE() << "no AutomationError";
-    return AutomationError(0, "");
-}
+using qx::testing::errorOf;
 
 class ComTest : public ::testing::Test {
 protected:
