@@ -604,13 +604,16 @@ TEST_F(ReadWriteTabTest, ContinuousReadingFollowsAStatusRegisterAndTheTabs)
     };
     for (const Visit& v : visits) {
         SCOPED_TRACE(::testing::Message() << "tab " << v.tab << " toggle " << v.toggle);
-        if (rw->SSRibbon5->Value() != v.toggle) rw->SSRibbon5->click();
+        if (rw->SSRibbon5->Value() != v.toggle) {
+            rw->SSRibbon5->click();
+            EXPECT_EQ(text(rw->continuous_reading_label),
+                      v.toggle ? "Continuous Reading is On" : "Continuous Reading is Off");
+            EXPECT_EQ(main->visual_timer->Enabled(), v.toggle);
+        }
         showTab(v.tab);
         EXPECT_EQ(main->Timer3->running(), v.timer3);
         EXPECT_EQ(main->Timer3->Enabled(), v.timer3);
     }
-    EXPECT_EQ(text(rw->continuous_reading_label), "Continuous Reading is Off");
-    EXPECT_FALSE(main->visual_timer->Enabled());
 }
 
 // A tick that fails shows one box and stops the continuous read.
