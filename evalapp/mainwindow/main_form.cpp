@@ -45,6 +45,9 @@ MainForm::MainForm(Program& program) : program_(program)
     Timer3 = new FormTimer(this);
     Timer3->setObjectName("Timer3");
     Timer3->Enabled(true);
+    connect(Timer3, &FormTimer::Timer, this, [this] {
+        runLinkTick(*Timer3, program_.state.linkBusy, [this] { readWriteTab_->Timer3_Timer(); });
+    });
 
     resize(900, 620);
     program_.switches.setDisplay(this);
@@ -155,7 +158,10 @@ void MainForm::Main_Form_Tab_Click(int /*previousTab*/)
     switch (Main_Form_Tab->Tab()) {
     case kMainTab: mainTab_->Tab_SetUp(); break;
     case kReadWriteTab: readWriteTab_->Tab_SetUp(); break;
-    case kVisualDisplayTab: visualDisplayTab_->Tab_SetUp(); break;
+    case kVisualDisplayTab:
+        readWriteTab_->pauseContinuousReading();
+        visualDisplayTab_->Tab_SetUp();
+        break;
     case kControlTab: controlTab_->Tab_SetUp(); break;
     default: break;
     }

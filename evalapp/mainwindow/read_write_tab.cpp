@@ -1,7 +1,9 @@
 #include "evalapp/mainwindow/read_write_tab.h"
 
 #include <initializer_list>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <QGridLayout>
@@ -11,8 +13,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "evalapp/link/register_catalogue.h"
+#include "common/hex_text.h"
+#include "common/number_text.h"
+#include "evalapp/link/program.h"
 #include "evalapp/mainwindow/form_controls.h"
+#include "evalapp/mainwindow/handler_boundary.h"
 #include "evalapp/mainwindow/main_form.h"
 #include "platform/controls/panel.h"
 #include "platform/controls/ribbon_button.h"
@@ -84,9 +89,46 @@ QString indexed(const char* name, int index)
     return QString("%1(%2)").arg(name).arg(index);
 }
 
+QString qtext(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QString hexLabel(int value)
+{
+    return QString::fromStdString(hexText(value));
+}
+
+// The window's own pointer over the register list and the bit digits.
+constexpr Qt::CursorShape kCustomPointer = Qt::PointingHandCursor;
+
+// The list entries' text colours show on a dark ground.
+constexpr uint32_t kListGround = 0x000000;
+
+constexpr int kContinuousReadInterval = 10;  // ms
+
+// The value of an entry box's text: 1 to maxDigits digits of the base, at most 255. Anything
+// else (empty, blanks, signs, other characters) has none.
+std::optional<int> entryValue(const QString& text, int base, int maxDigits)
+{
+    if (text.isEmpty() || text.size() > maxDigits) return std::nullopt;
+    int value = 0;
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        int digit = -1;
+        if (u >= u'0' && u <= u'9') digit = u - u'0';
+        else if (base == 16 && u >= u'A' && u <= u'F') digit = u - u'A' + 10;
+        else if (base == 16 && u >= u'a' && u <= u'f') digit = u - u'a' + 10;
+        if (digit < 0) return std::nullopt;
+        value = value * base + digit;
+    }
+    if (value > 255) return std::nullopt;
+    return value;
+}
+
 }  // namespace
 
-ReadWriteTab::ReadWriteTab(MainForm& form) : form_(form)
+ReadWriteTab::ReadWriteTab(MainForm& form) : form_(form), program_(form.program())
 {
     setObjectName("ReadWriteTab");
 
@@ -175,6 +217,33 @@ ReadWriteTab::ReadWriteTab(MainForm& form) : form_(form)
     auto* layout = new QHBoxLayout(this);
     layout->addLayout(left, 0);
     layout->addWidget(buildRegisterList(), 1);
+
+    connectHandlers();
+}
+
+void ReadWriteTab::connectHandlers()
+{
+    for (int position = 1; position <= kListEntries; ++position) {
+        ClickLabel* entry = read_writedisplaytext[static_cast<size_t>(position)];
+        connect(entry, &ClickLabel::MouseMove, this,
+                handler([this, position] { read_writedisplaytext_MouseMove(position); }));
+        connect(entry, &ClickLabel::Click, this,
+                handler([this, position] { read_writedisplaytext_Click(position); }));
+    }
+    for (int n = 0; n < 8; ++n)
+        connect(bit[static_cast<size_t>(n)], &ClickLabel::Click, this, handler([this, n] { bit_Click(n); }));
+    for (int n : {6, 7})
+        connect(bit[static_cast<size_t>(n)], &ClickLabel::MouseMove, this, [this] { bit_MouseMove(); });
+    connect(Text6, &QLineEdit::textChanged, this, [this] { Text6_Change(); });
+    connect(Text7, &QLineEdit::textChanged, this, [this] { Text7_Change(); });
+    connect(Command4, &QPushButton::clicked, this, handler([this] { Command4_Click(); }));
+    connect(Command5, &QPushButton::clicked, this, handler([this] { Command5_Click(); }));
+    connect(SSRibbon5, &controls::RibbonButton::Click, this, handler([this] { SSRibbon5_Click(); }));
+
+    // Leaving the list for the panels around it.
+    for (controls::Panel* p : findChildren<controls::Panel*>())
+        if (p != SSPanel7) connect(p, &controls::Panel::MouseMove, this, [this] { move_mouse_away_readwrite(); });
+    connect(SSPanel7, &controls::Panel::Click, this, [this] { move_mouse_away_readwrite(); });
 }
 
 QWidget* ReadWriteTab::buildBitPanel()
@@ -194,6 +263,7 @@ QWidget* ReadWriteTab::buildBitPanel()
         digit->setFont(digitFont);
         digit->setAlignment(Qt::AlignCenter);
         digit->setToolTip("Click to change");
+        digit->setCursor(kCustomPointer);
         setTextColour(*digit, 0xFF0000);  // blue
         bit[static_cast<size_t>(n)] = digit;
         auto* name = new QLabel(QString("Bit %1").arg(n), SSPanel7);
@@ -228,11 +298,11 @@ QWidget* ReadWriteTab::buildRegisterList()
                 for (size_t c = 0; c < lp.rows[r].size(); ++c) {
                     const int position = lp.rows[r][c];
                     const CatalogueEntry& e = *catalogueEntry(position);
-                    auto* entry = new ClickLabel(QString::fromUtf8(e.caption.data(), static_cast<int>(e.caption.size())),
-                                                 group);
+                    auto* entry = new ClickLabel(qtext(e.caption), group);
                     entry->setObjectName(indexed("read_writedisplaytext", position));
                     entry->setMargin(2);
-                    setBackColour(*entry, kColourWorkspace);
+                    setBackColour(*entry, kListGround);
+                    setTextColour(*entry, RegisterListSelection::colourOf(RegisterListSelection::Look::Normal));
                     if (setsDefault(position))
                         entry->setToolTip(position == 1 ? "Click to set as default " : "Click to set as default");
                     if (hiddenAtDesign(e)) entry->hide();
@@ -273,6 +343,247 @@ void ReadWriteTab::showEntry(int position, bool visible)
 {
     if (position < 1 || position > kListEntries) return;
     read_writedisplaytext[static_cast<size_t>(position)]->setVisible(visible);
+}
+
+ProgramState& ReadWriteTab::state() { return program_.state; }
+
+// ---- Tab changes -------------------------------------------------------------------------------
+
+void ReadWriteTab::Tab_SetUp()
+{
+    ProgramState& s = state();
+    form_.Timer3->Enabled(SSRibbon5->Value());
+    const int position = s.RW_Tab_Visited == 0 ? 1 : s.Saved_Reg_Index;
+    if (s.RW_Tab_Visited == 0) s.Hover_Reg_Index = 1;
+    selection_.hover(position);
+    paintEntry(position);
+    read_writedisplaytext_Click(position);
+    s.RW_Tab_Visited = 1;
+}
+
+void ReadWriteTab::pauseContinuousReading() { form_.Timer3->Enabled(false); }
+
+// ---- The register list -------------------------------------------------------------------------
+
+void ReadWriteTab::paintEntry(int position)
+{
+    if (position < 1 || position > kListEntries) return;
+    setTextColour(*read_writedisplaytext[static_cast<size_t>(position)], selection_.colour(position));
+}
+
+void ReadWriteTab::paintList()
+{
+    for (int position = 1; position <= kListEntries; ++position) paintEntry(position);
+}
+
+void ReadWriteTab::setCustomPointer() { form_.setCursor(kCustomPointer); }
+
+void ReadWriteTab::read_writedisplaytext_MouseMove(int Index)
+{
+    ProgramState& s = state();
+    setCustomPointer();
+    s.Hover_Reg_Index = static_cast<int16_t>(Index);
+    const int previous = s.Reg_List_Index;
+    s.Reg_List_Index = static_cast<int16_t>(Index);
+    selection_.pointerEnters(previous, Index);
+    paintEntry(previous);
+    paintEntry(Index);
+}
+
+void ReadWriteTab::move_mouse_away_readwrite()
+{
+    form_.move_mouse_away();
+    selection_.pointerLeaves(state().Hover_Reg_Index);
+    paintEntry(state().Hover_Reg_Index);
+}
+
+void ReadWriteTab::read_writedisplaytext_Click(int Index)
+{
+    ProgramState& s = state();
+    s.Reg_List_Index = static_cast<int16_t>(Index);
+    s.Saved_Reg_Index = static_cast<int16_t>(Index);
+    selection_.click(Index);
+    paintList();
+    Select_Register();
+    UpdateRegisterInfo();
+}
+
+void ReadWriteTab::applyBitNames(BitNameSet set)
+{
+    const BitNames& names = bitNames(set);
+    for (size_t n = 0; n < names.size(); ++n) bitname[n]->setText(qtext(names[n]));
+}
+
+void ReadWriteTab::Select_Register()
+{
+    ProgramState& s = state();
+    if (const CatalogueEntry* e = catalogueEntry(s.Reg_List_Index)) {
+        applyBitNames(e->bitNames);
+        Text6->setEnabled(e->writable());
+        Text7->setEnabled(Text6->isEnabled());
+        current_reg_type_label->setText(qtext(e->name));
+        s.Reg_Address = e->address;
+    }
+    program_.link.Read_Register();
+    current_reg_address_label->setText(hexLabel(s.Reg_Address));
+    Show_Register_Bits();
+}
+
+bool ReadWriteTab::Find_Selected_Register()
+{
+    const CatalogueEntry* e = catalogueEntry(selection_.selected());
+    if (!e) return false;
+    state().Reg_Address = e->address;
+    return true;
+}
+
+// ---- The register shown ------------------------------------------------------------------------
+
+void ReadWriteTab::Show_Register_Bits()
+{
+    const ProgramState& s = state();
+    const int value = (s.Show_Write_Value ? s.Reg_Write_Value : s.Reg_Read_Value) & 0xFF;
+    for (int n = 7; n >= 0; --n) bit[static_cast<size_t>(n)]->setText((value >> n & 1) ? "1" : "0");
+    current_reg_address_label->setText(hexLabel(s.Reg_Address));
+    UpdateRegisterInfo();
+}
+
+void ReadWriteTab::UpdateRegisterInfo()
+{
+    const ProgramState& s = state();
+    current_reg_address_label->setText(hexLabel(s.Reg_Address));
+    lblRegValHex->setText(hexLabel(s.Reg_Read_Value));
+    lblRegValDec->setText(QString::fromStdString(numberText(s.Reg_Read_Value)));
+}
+
+void ReadWriteTab::writeAndReadBack()
+{
+    ProgramState& s = state();
+    // The write's hooks may use the link for other registers.
+    const int16_t reg = s.Reg_Address;
+    program_.link.Write_Register();
+    s.Reg_Address = reg;
+    program_.link.Read_Register();
+}
+
+// ---- Bit digits --------------------------------------------------------------------------------
+
+void ReadWriteTab::bit_Click(int Index)
+{
+    if (!Text6->isEnabled()) return;  // a read-only register
+    if (!Find_Selected_Register()) return;
+    ProgramState& s = state();
+    program_.link.Read_Register();
+    ClickLabel& digit = *bit.at(static_cast<size_t>(Index));
+    const int mask = 1 << Index;
+    if (digit.text() == "1") {
+        digit.setText("0");
+        s.Reg_Write_Value = static_cast<int16_t>(s.Reg_Read_Value & ~mask & 0xFF);
+    } else {
+        digit.setText("1");
+        s.Reg_Write_Value = static_cast<int16_t>(s.Reg_Read_Value | mask);
+    }
+    writeAndReadBack();
+    Show_Register_Bits();
+}
+
+void ReadWriteTab::bit_MouseMove() { setCustomPointer(); }
+
+// ---- Entry boxes -------------------------------------------------------------------------------
+
+void ReadWriteTab::markPending(QLineEdit& box, QPushButton& button)
+{
+    setButtonColour(button, kColourRed);
+    if (!box.hasFocus()) button.setFocus();
+}
+
+void ReadWriteTab::Text6_Change() { markPending(*Text6, *Command4); }
+
+void ReadWriteTab::Text7_Change() { markPending(*Text7, *Command5); }
+
+void ReadWriteTab::refuseEntry(QPushButton& pressed)
+{
+    Text7->setText("00");
+    Text6->setText("00");
+    setButtonColour(pressed, kColourRed);
+}
+
+void ReadWriteTab::entryWritten()
+{
+    setButtonColour(*Command4, kColourGreen);
+    setButtonColour(*Command5, kColourGreen);
+}
+
+void ReadWriteTab::Command4_Click()
+{
+    ProgramState& s = state();
+    try {
+        Text6->setText(Text6->text().toUpper());
+        const std::optional<int> value = entryValue(Text6->text(), 16, 2);
+        if (!value || Text6->text() == "0") {
+            refuseEntry(*Command4);
+            return;
+        }
+        if (!Text6->isEnabled() && !Text7->isEnabled()) return;  // a read-only register
+        if (!Find_Selected_Register()) return;
+        s.Show_Write_Value = true;
+        s.Reg_Write_Value = static_cast<int16_t>(*value);
+        writeAndReadBack();
+        Show_Register_Bits();
+        Text7->setText(QString::fromStdString(plainNumberText(*value)));
+        entryWritten();
+        s.Show_Write_Value = false;
+    } catch (...) {
+        s.Show_Write_Value = false;
+        refuseEntry(*Command4);
+    }
+}
+
+void ReadWriteTab::Command5_Click()
+{
+    ProgramState& s = state();
+    try {
+        const std::optional<int> value = entryValue(Text7->text(), 10, 3);
+        if (!value || Text7->text() == "0") {
+            refuseEntry(*Command5);
+            return;
+        }
+        if (!Text7->isEnabled()) return;  // a read-only register
+        if (!Find_Selected_Register()) return;
+        s.Show_Write_Value = true;
+        s.Reg_Write_Value = static_cast<int16_t>(*value);
+        writeAndReadBack();
+        Show_Register_Bits();
+        Text6->setText(hexLabel(*value));
+        entryWritten();
+        s.Show_Write_Value = false;
+    } catch (...) {
+        s.Show_Write_Value = false;
+        refuseEntry(*Command5);
+    }
+}
+
+// ---- Continuous reading ------------------------------------------------------------------------
+
+void ReadWriteTab::SSRibbon5_Click()
+{
+    const bool on = SSRibbon5->Value();
+    if (on) {
+        form_.Timer3->Interval(kContinuousReadInterval);
+        form_.Timer3->Enabled(true);
+        continuous_reading_label->setText("Continuous Reading is On");
+    } else {
+        form_.Timer3->Enabled(false);
+        continuous_reading_label->setText("Continuous Reading is Off");
+    }
+    form_.visual_timer->Enabled(on);
+}
+
+void ReadWriteTab::Timer3_Timer()
+{
+    if (!Find_Selected_Register()) return;
+    program_.link.Read_Register();
+    Show_Register_Bits();
 }
 
 }  // namespace qx::app

@@ -2,6 +2,27 @@
 // address and value, its eight bit digits with the bits' names, the hexadecimal and decimal
 // entries with their write buttons, and the continuous-reading toggle.
 //
+// Every read and write goes through the register link, so a write here runs the same after-write
+// hooks as any other write of the program. The selected register is the selected entry of the
+// list (RegisterListSelection): a click always selects the clicked entry, and until an entry is
+// selected the bit digits, the write buttons and the continuous read do nothing.
+//
+// Bit digits: a click on a digit of a writable register reads the register, writes it with that
+// digit's bit flipped (the digit as shown decides set or clear; the other bits come from the
+// read), reads it again and shows what the chip kept. A read-only register's digits do nothing.
+//
+// Entry boxes: the hexadecimal box takes 1 or 2 hexadecimal digits, the decimal box 1 to 3
+// decimal digits up to 255. Anything else, and the text "0" (type "00" to write 0), is refused:
+// both boxes show "00" and the pressed button turns red; nothing is written. A box whose text
+// changed has its button red until the text is written; a write turns both buttons green, puts
+// the value into the other box and reads the register again, so the value labels show what the
+// chip holds while the digits show the value written. A failure during a typed write is shown as
+// a refusal.
+//
+// Continuous reading (SSRibbon5): on, Timer3 reads the selected register every 10 ms and the
+// monitoring poll (visual_timer) runs; off, both stop. Entering the "Visual Display" tab stops
+// Timer3; entering this tab again starts it when the toggle is on.
+//
 // Control arrays are indexed as the window indexes them: read_writedisplaytext by list position
 // 1..90 (index 0 unused), bit digits and bit names by bit 0..7; each control's objectName is the
 // array name with the index in brackets ("read_writedisplaytext(12)", "bitname(3)").
@@ -10,6 +31,9 @@
 #include <array>
 
 #include <QWidget>
+
+#include "evalapp/link/register_catalogue.h"
+#include "evalapp/mainwindow/register_list_selection.h"
 
 class QLabel;
 class QLineEdit;
@@ -25,6 +49,8 @@ namespace qx::app {
 
 class ClickLabel;
 class MainForm;
+class Program;
+struct ProgramState;
 
 class ReadWriteTab : public QWidget {
     Q_OBJECT
@@ -33,11 +59,43 @@ public:
 
     explicit ReadWriteTab(MainForm& form);
 
-    // Set-up when the tab comes to the front.
-    void Tab_SetUp() {}
+    // Set-up when the tab comes to the front: Timer3 runs as the continuous-reading toggle says;
+    // the first time entry 1 is selected, later the entry last clicked; either way it is read.
+    void Tab_SetUp();
+    // Entering the "Visual Display" tab: Timer3 stops (the toggle keeps its state).
+    void pauseContinuousReading();
 
     // Shows or hides a list entry (positions 1..90).
     void showEntry(int position, bool visible);
+
+    // Event handlers.
+    void read_writedisplaytext_MouseMove(int Index);
+    void read_writedisplaytext_Click(int Index);
+    void bit_Click(int Index);  // bit0_Click .. bit7_Click
+    void bit_MouseMove();       // bit6_MouseMove, bit7_MouseMove
+    void Text6_Change();
+    void Text7_Change();
+    void Command4_Click();
+    void Command5_Click();
+    void SSRibbon5_Click();
+    void Timer3_Timer();
+
+    // The entry at Reg_List_Index becomes the current register: its bit names, the access of the
+    // entry boxes, its name and address; then it is read and shown.
+    void Select_Register();
+    // Reg_Address := the register of the selected entry; false (and nothing changed) while no
+    // entry is selected.
+    bool Find_Selected_Register();
+    // The bit digits (the value written while Show_Write_Value, else the value read), the address
+    // and the value labels.
+    void Show_Register_Bits();
+    // The address label and the value labels (Reg_Read_Value in hexadecimal and in decimal).
+    void UpdateRegisterInfo();
+    // The pointer left the list for the panels around it: the default pointer, and entry
+    // Hover_Reg_Index loses its hover colour.
+    void move_mouse_away_readwrite();
+
+    const RegisterListSelection& selection() const { return selection_; }
 
     std::array<ClickLabel*, kListEntries + 1> read_writedisplaytext{};
     controls::RibbonButton* SSRibbon5 = nullptr;
@@ -69,8 +127,24 @@ public:
 private:
     QWidget* buildBitPanel();
     QWidget* buildRegisterList();
+    void connectHandlers();
+
+    ProgramState& state();
+    void paintEntry(int position);
+    void paintList();
+    void applyBitNames(BitNameSet set);
+    void setCustomPointer();
+    // A changed box: its button turns red and takes the focus, unless the user is typing in the box.
+    void markPending(QLineEdit& box, QPushButton& button);
+    // A refused entry: both boxes "00", the pressed button red.
+    void refuseEntry(QPushButton& pressed);
+    // Writes Reg_Write_Value to the register at Reg_Address and reads that register back.
+    void writeAndReadBack();
+    void entryWritten();
 
     MainForm& form_;
+    Program& program_;
+    RegisterListSelection selection_;
 };
 
 }  // namespace qx::app
