@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "evalapp/mainwindow/form_controls.h"
 #include "evalapp/mainwindow/main_form.h"
 #include "evalapp/mainwindow/visual_display_tab.h"
 #include "evalapp/tests/app_fixture.h"
@@ -32,6 +33,8 @@ protected:
     {
         for (int i = 0; i < n; ++i) tick();
     }
+    // A click on a display item.
+    void select(int item) { tab().visualdisplaytext[static_cast<size_t>(item)]->Click(); }
     // Brings the "Visual Display" tab to the front as the user does.
     void enterVisualDisplay()
     {
