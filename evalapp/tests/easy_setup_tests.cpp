@@ -1,5 +1,6 @@
 // Easy Setup on the simulated board: its register writes in order, the board switches, the poll
-// it starts and the alarm lamps that then follow the chip's status bits; its log window.
+// it starts and the alarm lamps that then follow the chip's status bits; its log window; the
+// About dialog.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -11,6 +12,7 @@
 
 #include "evalapp/mainwindow/easy_setup.h"
 #include "evalapp/link/tests/program_on_board.h"
+#include "evalapp/mainwindow/about_form.h"
 #include "evalapp/mainwindow/form_controls.h"
 #include "evalapp/tests/monitor_fixture.h"
 #include "platform/controls/lamp.h"
@@ -128,6 +130,24 @@ TEST_F(EasySetupTest, SetupLogListsTheSteps)
     EXPECT_EQ(program().windows.find<frmEasySetup>(), log);
     click(*log, "cmdClose");
     EXPECT_EQ(program().windows.find<frmEasySetup>(), nullptr);
+}
+
+TEST_F(EasySetupTest, AboutOpensOnceAndOkClosesIt)
+{
+    click(main(), "Command3");
+    auto* about = program().windows.find<frmAbout>();
+    ASSERT_NE(about, nullptr);
+    EXPECT_EQ(about->windowTitle(), "About the QX2280 Evaluation Software");
+    EXPECT_EQ(about->lblDescription->text(),
+              "This software allows the user to read and write to an QX350 connected to the SMBus or alternatively, "
+              "an QX3350 Evaluation Board connected to the parallel port.");
+    EXPECT_EQ(about->lblWarning->text(), "Warning: ");
+    EXPECT_FALSE(about->isHidden());
+    click(main(), "Command3");
+    EXPECT_EQ(program().windows.find<frmAbout>(), about);
+    click(*about, "cmdOK");
+    EXPECT_EQ(program().windows.find<frmAbout>(), nullptr);
+    EXPECT_TRUE(busTransfers().empty());
 }
 
 }  // namespace
