@@ -331,8 +331,8 @@ void VisualDisplayTab::designCharts()
         QColor colour;
     };
     const Label labels[] = {
-        {"Temperature", 0, 112, Qt::black}, {"Internal", 0, 100, local}, {"External 1", 0, 90, remote1},
-        {"RPM", 1, 9400, Qt::black},        {"C", 0, 104, Qt::black},    {"External 2", 0, 80, remote2},
+        {"Temperature", 0, 115, Qt::black}, {"Internal", 0, 97, local},  {"External 1", 0, 88, remote1},
+        {"RPM", 1, 9400, Qt::black},        {"C", 0, 106, Qt::black},    {"External 2", 0, 79, remote2},
         {"Fan2 ", 1, 7200, fans[1]},        {"Fan3", 1, 6600, fans[2]},  {"Fan4", 1, 6000, fans[3]},
         {"Proc. Power (W)", 0, 70, power},  {"Fans", 1, 8600, Qt::black}, {"Fan1", 1, 7800, fans[0]},
         {"Therm %", 0, 60, therm},
