@@ -66,7 +66,7 @@ const DisplayItem* displayItem(int item)
     return item >= 0 && item < VisualDisplayTab::kItems ? &kDisplayItems[item] : nullptr;
 }
 
-// Amperes of a 10-bit code of the 2.5V input in volts, and of an 8-bit limit code.
+// Amperes of the 2.5V input's reading in volts, in current-sense mode.
 double amperesOfVolts(float volts) { return (volts / 0.0032 - 310) * 3.3 / 12.8; }
 
 // The lamp of each bit of Interrupt Status 1 (bits 0..6), and of the bits of Interrupt Status 2
@@ -304,7 +304,6 @@ void VisualDisplayTab::Init_Strip_Markers()
         s.Strip_Marker_Pos[static_cast<size_t>(i)] = max != min ? static_cast<float>((position - min) / (max - min)) : 0.0f;
     }
 }
-
 
 // ---- Design and hook-up -------------------------------------------------------------------------
 

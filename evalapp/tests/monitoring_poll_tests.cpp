@@ -200,9 +200,13 @@ TEST_F(PollTest, ProcessorPowerInCurrentSenseMode)
         EXPECT_EQ(tab().Strip3->TraceVisible(VisualDisplayTab::kTrace25V), !current);
     }
     EXPECT_NEAR(tab().Strip2->traceGraph(VisualDisplayTab::kTracePower)->data()->at(0)->value, 48.0, 1e-4);
+    // A scale of 0 gives no power rather than infinity.
+    state().Power_Scale = 0;
+    tick();
+    EXPECT_EQ(lastPoint(*tab().Strip2, VisualDisplayTab::kTracePower), 0.0);
     // Every trace of both charts took a point on each tick.
-    for (int trace = 0; trace < 9; ++trace) EXPECT_EQ(pointCount(*tab().Strip2, trace), 2) << trace;
-    for (int trace = 0; trace < 5; ++trace) EXPECT_EQ(pointCount(*tab().Strip3, trace), 2) << trace;
+    for (int trace = 0; trace < 9; ++trace) EXPECT_EQ(pointCount(*tab().Strip2, trace), 3) << trace;
+    for (int trace = 0; trace < 5; ++trace) EXPECT_EQ(pointCount(*tab().Strip3, trace), 3) << trace;
 }
 
 // The THERM# count: a percentage of the period (at most 100) and the time in counts or

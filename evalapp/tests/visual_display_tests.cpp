@@ -75,6 +75,7 @@ TEST_F(VisualDisplayTest, PointersShowTheLimitRegisters)
         std::vector<std::pair<uint8_t, uint8_t>> registers;
         float pulsesMeasured;
         double low, high;
+        float pulsesActual = 1;
     } cases[] = {
         {0, false, {{0x50, 0x0A}, {0x51, 0x50}}, 2, 10, 80},
         {1, false, {{0x4E, 0xF6}, {0x4F, 0x7F}}, 2, -10, 127},
@@ -82,6 +83,7 @@ TEST_F(VisualDisplayTest, PointersShowTheLimitRegisters)
         {3, false, {{0x54, 0x18}, {0x55, 0x15}}, 1, 1000, 20000},
         {5, false, {{0x58, 0x18}, {0x59, 0x15}}, 2, 2000, 20000},
         {6, false, {{0x5A, 0xFF}, {0x5B, 0xFF}}, 2, 0, 20000},
+        {4, false, {{0x56, 0x18}, {0x57, 0x15}}, 2, 0, 20000, 0},  // no real pulses set: no speed
         {10, false, {{0x48, 0x00}, {0x49, 0xFF}}, 2, 0, 255 * 0.0168f},
         {11, false, {{0x44, 0x4D}, {0x45, 0xC0}}, 2, 77 * 0.0128f, 192 * 0.0128f},
         {11, true, {{0x44, 77}, {0x45, 252}}, 2, -0.515625, 179.953125},
@@ -91,6 +93,7 @@ TEST_F(VisualDisplayTest, PointersShowTheLimitRegisters)
         state().Current_Mode = c.current;
         for (auto [reg, value] : c.registers) chip().poke(reg, value);
         state().Pulses_Measured.fill(c.pulsesMeasured);
+        state().Pulses_Actual.fill(c.pulsesActual);
         select(c.item);
         EXPECT_DOUBLE_EQ(pointer(Gauge::kLowPointer), c.low);
         EXPECT_DOUBLE_EQ(pointer(Gauge::kHighPointer), c.high);
