@@ -91,4 +91,30 @@ double numberOf(std::string_view text)
     return value;
 }
 
+std::string fixedText(double value, int decimals)
+{
+    if (!std::isfinite(value)) return plainNumberText(value);
+    if (decimals < 0) decimals = 0;
+    // Enough digits for the exact value of any double from about 1e-20 up; beyond them the
+    // digits could only decide a tie, which such a value never is.
+    char buf[512];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals + 80, std::fabs(value));
+    std::string digits(buf);
+    const size_t point = digits.find('.');
+    std::string kept = digits.substr(0, point) + digits.substr(point + 1, static_cast<size_t>(decimals));
+    if (digits[point + 1 + static_cast<size_t>(decimals)] >= '5') {
+        // Carry the one up through the kept digits.
+        size_t i = kept.size();
+        while (i > 0 && kept[i - 1] == '9') kept[--i] = '0';
+        if (i == 0) kept.insert(kept.begin(), '1');
+        else ++kept[i - 1];
+    }
+    const size_t intDigits = kept.size() - static_cast<size_t>(decimals);
+    std::string out = kept.substr(0, intDigits);
+    if (decimals > 0) out += "." + kept.substr(intDigits);
+    const bool zero = kept.find_first_not_of('0') == std::string::npos;
+    if (value < 0 && !zero) out.insert(out.begin(), '-');
+    return out;
+}
+
 }  // namespace qx

@@ -37,4 +37,11 @@ std::string numberText(T value) { return withSignBlank(plainNumberText(value)); 
 // text starts with no number. " 12abc" gives 12, ".84" 0.84, "45°C" 45, "-3x" -3.
 double numberOf(std::string_view text);
 
+// Fixed-point text with at least one digit before the point and exactly `decimals` digits after
+// it (none and no point for 0), rounded at the last digit with halves away from zero, taken from
+// the exact binary value: fixedText(0.0625, 3) gives "0.063", fixedText(2.5, 0) "3",
+// fixedText(-2.25, 2) "-2.25". A value that rounds to zero has no sign. Infinities and NaN read
+// as numberText does without its blank.
+std::string fixedText(double value, int decimals);
+
 }  // namespace qx

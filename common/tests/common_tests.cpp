@@ -95,6 +95,23 @@ TEST(NumberOf, LeadingNumberOfAText)
     for (const auto& c : cases) EXPECT_DOUBLE_EQ(numberOf(c.text), c.value) << '"' << c.text << '"';
 }
 
+// Fixed decimals round the exact binary value with halves away from zero: 0.0625 is a true
+// half at the third decimal, 0.1 (just above 0.1) and 2.675 (just below 2.675) are not.
+TEST(FixedText, FixedDecimalsWithHalvesAwayFromZero)
+{
+    const struct {
+        double value;
+        int decimals;
+        const char* text;
+    } cases[] = {
+        {0.0625, 3, "0.063"},  {-0.0625, 3, "-0.063"}, {4.9921875, 3, "4.992"}, {2.675, 2, "2.67"},
+        {2.5, 0, "3"},         {-2.5, 0, "-3"},       {1499.5, 0, "1500"},     {0.0, 2, "0.00"},
+        {-2.25, 2, "-2.25"},   {25.25, 2, "25.25"},    {9.9996, 3, "10.000"},   {-0.001, 2, "0.00"},
+        {0.1, 1, "0.1"},       {127.75, 2, "127.75"},  {-128, 2, "-128.00"},    {12345678.5, 0, "12345679"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(fixedText(c.value, c.decimals), c.text) << c.value << " " << c.decimals;
+}
+
 TEST(Rounding, HalfToEvenAndTheOtherModes)
 {
     const struct {

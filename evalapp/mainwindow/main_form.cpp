@@ -54,6 +54,10 @@ MainForm::MainForm(Program& program) : program_(program)
     // The user changes tabs only once the window is shown, after its load.
     connect(Main_Form_Tab, &controls::TabControl::Click, this,
             handler([this](int previousTab) { Main_Form_Tab_Click(previousTab); }));
+    connect(Main_Form_Tab, &controls::TabControl::MouseMove, this, [this] { move_mouse_away(); });
+    // The poll skips a tick while a link call is in progress; a failing tick stops it.
+    connect(visual_timer, &FormTimer::Timer, this,
+            [this] { runLinkTick(*visual_timer, program_.state.linkBusy, [this] { visual_timer_Timer(); }); });
 }
 
 MainForm::~MainForm()
@@ -166,6 +170,8 @@ void MainForm::Main_Form_Tab_Click(int /*previousTab*/)
     default: break;
     }
 }
+
+void MainForm::visual_timer_Timer() { visualDisplayTab_->visual_timer_Timer(); }
 
 void MainForm::move_mouse_away()
 {

@@ -51,6 +51,9 @@ public:
     // The per-tab set-up, run when the user brings another tab to the front.
     void Main_Form_Tab_Click(int previousTab);
 
+    // The monitoring poll's tick (on the "Visual Display" tab).
+    void visual_timer_Timer();
+
     // Board control (the "Control " tab): the default switch set-up, the Configuration 4 fix-up
     // of the start-up, and the refresh of the tab's controls from the devices.
     void Set_Up_Board_Switches();

@@ -7,7 +7,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "evalapp/link/program.h"
+#include "evalapp/mainwindow/about_form.h"
 #include "evalapp/mainwindow/form_controls.h"
+#include "evalapp/mainwindow/handler_boundary.h"
 #include "evalapp/mainwindow/main_form.h"
 
 namespace qx::app {
@@ -72,6 +75,7 @@ MainTab::MainTab(MainForm& form) : form_(form)
 
     Command3 = new QPushButton("About", this);
     Command3->setObjectName("Command3");
+    connect(Command3, &QPushButton::clicked, this, handler([this] { Command3_Click(); }));
 
     auto* texts = new QGridLayout;
     texts->addWidget(Label9, 0, 0, 1, 2);
@@ -89,5 +93,7 @@ MainTab::MainTab(MainForm& form) : form_(form)
     layout->addSpacing(30);
     layout->addLayout(texts, 1);
 }
+
+void MainTab::Command3_Click() { form_.program().windows.open<frmAbout>(); }
 
 }  // namespace qx::app

@@ -19,6 +19,9 @@ public:
     // Set-up when the tab comes to the front: nothing.
     void Tab_SetUp() {}
 
+    // "About": opens the About dialog.
+    void Command3_Click();
+
     QLabel* Picture1 = nullptr;  // 160 by 229 pixels
     ClickLabel* Label7 = nullptr;   // "Evaluation "
     ClickLabel* Label8 = nullptr;   // "Software"

@@ -1,0 +1,115 @@
+// Cost of one monitoring tick in the main window, bus and drawing, on the simulated board.
+//
+// The poll ticks every 10 ms once a display item is selected, so a tick must stay well inside
+// that: under 1 ms (10 % of the period) keeps the program responsive. The window is shown on
+// the offscreen platform with the "Visual Display" tab in front, after Easy Setup (monitoring
+// started in the chip, diodes switched in, heater 1 on, so the readings move). The clock is the
+// host's fake clock, moved 10 ms per tick, so the chip converts at its own pace.
+//
+// BM_MonitoringTick: a tick and the painting it causes (gauge, lamps, labels, panel), with the
+//   chart's redraw every third tick as at 10 ms ticks (the chart redraws at most every 30 ms).
+//   Its time must stay below 1000 us.
+// BM_MonitoringTickBus: the tick alone: its dozen register reads through the whole stack and
+//   what it stores and hands to the widgets.
+#include <cstdlib>
+#include <memory>
+
+#include <QApplication>
+#include <benchmark/benchmark.h>
+
+#include "common/bool16.h"
+#include "comport/src/engine.h"
+#include "evalapp/link/program.h"
+#include "evalapp/mainwindow/main_form.h"
+#include "evalapp/mainwindow/visual_display_tab.h"
+#include "platform/controls/strip_chart.h"
+#include "platform/controls/tab_control.h"
+#include "platform/host/host.h"
+#include "sim/board.h"
+#include "sim/machine.h"
+
+namespace {
+
+using qx::app::MainForm;
+using qx::app::Program;
+
+constexpr double kPeriodSeconds = 0.010;
+
+// The program as the start-up leaves it, with monitoring running on the "Visual Display" tab.
+class Monitoring {
+public:
+    Monitoring()
+    {
+        qx::sim::Machine::resetToDefault("wiring=plain,chip=0x5C");
+        qx::comport::Engine::resetDefaultInstance();
+        program = std::make_unique<Program>();
+        qx::app::ProgramState& s = program->state;
+        s.Link_Is_Printer_Port = 1;
+        s.Link_Medium = 1;
+        s.Dev_Address = qx::sim::Machine::instance().board()->chip().address();
+        program->link.Com_Link()->PrinterPort()->DataInverted(qx::kFalse);
+        program->registers.Init_Register_Table();
+
+        main = &program->windows.open<MainForm>();
+        main->resize(1000, 700);
+        main->Main_Form_Tab->Tab(MainForm::kVisualDisplayTab);
+        main->Main_Form_Tab_Click(MainForm::kMainTab);
+        main->visualDisplayTab().Command1_Click();  // Easy Setup: the chip monitors
+        main->visual_timer->Enabled(false);         // the benchmark ticks instead of the timer
+        program->Heater_1.HeaterOn(true);
+        // A full chart, as after a while of monitoring.
+        for (int i = 0; i < 600; ++i) tick();
+        QCoreApplication::processEvents();
+    }
+    ~Monitoring()
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        program.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        qx::comport::Engine::resetDefaultInstance();
+        qx::sim::Machine::resetInstance();
+    }
+
+    void tick()
+    {
+        host.clock.advance(kPeriodSeconds);
+        main->visual_timer_Timer();
+    }
+
+    qx::host::ScopedHostServices host;
+    std::unique_ptr<Program> program;
+    MainForm* main = nullptr;
+};
+
+void BM_MonitoringTick(benchmark::State& state)
+{
+    Monitoring m;
+    qx::controls::StripChart& chart = *m.main->visualDisplayTab().Strip2;
+    int64_t ticks = 0;
+    for (auto _ : state) {
+        m.tick();
+        QCoreApplication::processEvents();  // the widgets the tick changed paint themselves
+        if (++ticks % 3 == 0) chart.replot(QCustomPlot::rpImmediateRefresh);
+    }
+}
+BENCHMARK(BM_MonitoringTick)->Unit(benchmark::kMicrosecond);
+
+void BM_MonitoringTickBus(benchmark::State& state)
+{
+    Monitoring m;
+    for (auto _ : state) m.tick();
+}
+BENCHMARK(BM_MonitoringTickBus)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,86 @@
+#include "evalapp/mainwindow/about_form.h"
+
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+
+#include "evalapp/link/program.h"
+#include "evalapp/mainwindow/handler_boundary.h"
+
+namespace qx::app {
+
+namespace {
+
+// The logo: the chip's name on a dark square.
+QPixmap logo()
+{
+    QPixmap pixmap(96, 96);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(20, 40, 90));
+    p.drawRoundedRect(QRect(4, 4, 88, 88), 10, 10);
+    p.setPen(QColor(240, 240, 240));
+    QFont f = p.font();
+    f.setBold(true);
+    f.setPointSize(12);
+    p.setFont(f);
+    p.drawText(QRect(4, 4, 88, 88), Qt::AlignCenter, "QX");
+    return pixmap;
+}
+
+}  // namespace
+
+frmAbout::frmAbout(Program& program) : program_(program)
+{
+    setObjectName(kName);
+    setWindowTitle("About the QX2280 Evaluation Software");
+
+    Image1 = new QLabel(this);
+    Image1->setObjectName("Image1");
+    Image1->setPixmap(logo());
+    lblDescription = new QLabel(
+        "This software allows the user to read and write to an QX350 connected to the SMBus or alternatively, an "
+        "QX3350 Evaluation Board connected to the parallel port.",
+        this);
+    lblDescription->setObjectName("lblDescription");
+    lblDescription->setWordWrap(true);
+    lblWarning = new QLabel("Warning: ", this);
+    lblWarning->setObjectName("lblWarning");
+    cmdOK = new QPushButton("OK", this);
+    cmdOK->setObjectName("cmdOK");
+    connect(cmdOK, &QPushButton::clicked, this, handler([this] { cmdOk_Click(); }));
+
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(Image1, 0, 0, 2, 1, Qt::AlignTop);
+    grid->addWidget(lblDescription, 0, 1);
+    grid->addWidget(lblWarning, 1, 1);
+    grid->addWidget(cmdOK, 2, 1, Qt::AlignRight);
+    grid->setColumnStretch(1, 1);
+    resize(420, 180);
+}
+
+void frmAbout::showModeless()
+{
+    show();
+    raise();
+    activateWindow();
+}
+
+void frmAbout::hideWindow() { hide(); }
+
+void frmAbout::disposeLater() { deleteLater(); }
+
+void frmAbout::cmdOk_Click() { program_.windows.unload(kName); }
+
+void frmAbout::closeEvent(QCloseEvent* event)
+{
+    event->accept();
+    runHandler([this] { program_.windows.unload(kName); });
+}
+
+}  // namespace qx::app

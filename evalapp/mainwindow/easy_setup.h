@@ -1,0 +1,76 @@
+// Easy Setup: the one-step chip set-up of the "Easy Setup" command, and the "Easy Setup Log"
+// window that lists its register steps. Both read the same table, so the log always shows what
+// the command does, in the order it does it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include <QWidget>
+
+#include "evalapp/link/window_registry.h"
+
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+namespace qx::app {
+
+class Program;
+
+// One register step: Configuration 1 is read and written back with its start bit (bit 0) set;
+// every other step writes a fixed value (whole degrees C). The texts are the log's line: the
+// register, a separator that lines the action up under the heading, the action.
+struct EasySetupStep {
+    uint8_t reg;
+    bool setStartBit;
+    int16_t value;
+    const char* registerText;
+    const char* separator;
+    const char* actionText;
+};
+
+inline constexpr std::array<EasySetupStep, 13> kEasySetupSteps{{
+    {0x40, true, 0, "Configuration1 (40h)", "\t           ", "Set Start Bit (Bit 0 =1)"},
+    {0x50, false, 10, "Local Temp Low Limit (50h)", "               ", "Set to 10°C"},
+    {0x4E, false, 10, "Remote1 Temp Low Limit (4Eh)", "         ", "Set to 10°C"},
+    {0x52, false, 10, "Remote2 Temp Low Limit (52h)", "         ", "Set to 10°C"},
+    {0x51, false, 80, "Local Temp High Limit (51h)", "              ", "Set to 80°C"},
+    {0x4F, false, 80, "Remote1 Temp High Limit (4Fh)", "        ", "Set to 80°C"},
+    {0x53, false, 80, "Remote2 Temp High Limit (53h)", "        ", "Set to 80°C"},
+    {0x68, false, 40, "Local Tmin (68h)", "                               ", "Set to 40°C"},
+    {0x67, false, 40, "Remote1 Tmin (67h)", "\t          ", "Set to 40°C"},
+    {0x69, false, 40, "Remote2 Tmin (69h)", "\t          ", "Set to 40°C"},
+    {0x34, false, 60, "Local Operating Point (34h)", "\t          ", "Set to 60°C"},
+    {0x33, false, 60, "Remote1 Operating Point (33h)", "         ", "Set to 60°C"},
+    {0x35, false, 60, "Remote2 Operating Point (35h)", "         ", "Set to 60°C"},
+}};
+
+// The "Easy Setup Log" window: a heading, the thirteen steps as text, and "Close".
+class frmEasySetup : public QWidget, public ProgramWindow {
+    Q_OBJECT
+public:
+    static constexpr const char* kName = "frmEasySetup";
+    static constexpr const char* kHeading = "     Register                              Action";
+
+    explicit frmEasySetup(Program& program);
+
+    // ProgramWindow
+    void showModeless() override;
+    void hideWindow() override;
+    void disposeLater() override;
+
+    void cmdClose_Click();
+
+    QLineEdit* heading = nullptr;
+    QListWidget* lstEasySetup = nullptr;
+    QPushButton* cmdClose = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    Program& program_;
+};
+
+}  // namespace qx::app
