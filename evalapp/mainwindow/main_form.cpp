@@ -163,7 +163,6 @@ void MainForm::Main_Form_Tab_Click(int /*previousTab*/)
     case kMainTab: mainTab_->Tab_SetUp(); break;
     case kReadWriteTab: readWriteTab_->Tab_SetUp(); break;
     case kVisualDisplayTab:
-        readWriteTab_->pauseContinuousReading();
         visualDisplayTab_->Tab_SetUp();
         break;
     case kControlTab: controlTab_->Tab_SetUp(); break;

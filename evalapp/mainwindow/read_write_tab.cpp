@@ -361,8 +361,6 @@ void ReadWriteTab::Tab_SetUp()
     s.RW_Tab_Visited = 1;
 }
 
-void ReadWriteTab::pauseContinuousReading() { form_.Timer3->Enabled(false); }
-
 // ---- The register list -------------------------------------------------------------------------
 
 void ReadWriteTab::paintEntry(int position)

@@ -62,9 +62,6 @@ public:
     // Set-up when the tab comes to the front: Timer3 runs as the continuous-reading toggle says;
     // the first time entry 1 is selected, later the entry last clicked; either way it is read.
     void Tab_SetUp();
-    // Entering the "Visual Display" tab: Timer3 stops (the toggle keeps its state).
-    void pauseContinuousReading();
-
     // Shows or hides a list entry (positions 1..90).
     void showEntry(int position, bool visible);
 

@@ -393,7 +393,6 @@ void VisualDisplayTab::writeRegister(uint8_t reg, int16_t value)
 void VisualDisplayTab::Tab_SetUp()
 {
     Set_Channel_Labels();
-    Saved_Timer3 = form_.Timer3->Enabled();
     form_.Timer3->Enabled(false);
     s_.Hover_Reg_Index = 1;
     Set_Power_Mode_Captions();

@@ -137,9 +137,6 @@ public:
     // and "%"; 102 gives " 40%".
     static std::string dutyText(int16_t duty);
 
-    // Continuous-read timer's enabled state, saved when this tab comes to the front.
-    bool Saved_Timer3 = false;
-
     std::array<ClickLabel*, kItems> visualdisplaytext{};
     std::array<controls::Lamp*, kItems> SSPanel11{};
     controls::Gauge* limits_gauge = nullptr;

@@ -284,7 +284,6 @@ TEST_F(VisualDisplayTest, FirstEntrySetsUpOnceAndEveryEntryStopsTheRegisterRead)
     state().Visual_Item = 5;
     tick();  // a point on every trace
     enterVisualDisplay();
-    EXPECT_TRUE(tab().Saved_Timer3);
     EXPECT_FALSE(main().Timer3->Enabled());
     EXPECT_EQ(state().Visual_Item, 0);
     EXPECT_EQ(backColour(*tab().visualdisplaytext[0]), kColourDarkGreen);
@@ -296,7 +295,6 @@ TEST_F(VisualDisplayTest, FirstEntrySetsUpOnceAndEveryEntryStopsTheRegisterRead)
     tick();
     main().Main_Form_Tab->Tab(MainForm::kMainTab);
     enterVisualDisplay();
-    EXPECT_FALSE(tab().Saved_Timer3);
     EXPECT_EQ(state().Visual_Item, 4);
     EXPECT_EQ(backColour(*tab().visualdisplaytext[4]), kColourGreen);
     EXPECT_EQ(gauge().Max(), 20000);
