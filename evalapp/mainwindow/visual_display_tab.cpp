@@ -626,15 +626,40 @@ float VisualDisplayTab::Read_Amp_Limit(uint8_t reg)
     return static_cast<float>((readRegister(reg) * 4 - 310) * 3.3 / 12.8);
 }
 
+// A write made from a drag step. A transfer on the motherboard link runs the message loop, so the
+// next step of the same drag can arrive while the link is busy; that step sends nothing then, and
+// the write in progress sends the latest position once it has ended.
+void VisualDisplayTab::writeWhenLinkFree(bool& pending, const std::function<void()>& write)
+{
+    if (s_.linkBusy) {
+        pending = true;
+        return;
+    }
+    do {
+        pending = false;
+        write();
+    } while (pending);
+}
+
+// The moved element is kept with the step: a write selects other elements on its way.
+void VisualDisplayTab::writeGaugeStep()
+{
+    gaugeStepElement_ = limits_gauge->Element();
+    writeWhenLinkFree(gaugeWritePending_, [this] {
+        limits_gauge->Element(gaugeStepElement_);
+        BarGraph_Move();
+    });
+}
+
 void VisualDisplayTab::limits_gauge_Scroll()
 {
-    if (s_.Link_Medium == 0) BarGraph_Move();
+    if (s_.Link_Medium == 0) writeGaugeStep();
     form_.move_mouse_away();
 }
 
 void VisualDisplayTab::limits_gauge_Change()
 {
-    if (s_.Link_Medium == 1) BarGraph_Move();
+    if (s_.Link_Medium == 1) writeGaugeStep();
 }
 
 void VisualDisplayTab::limits_gauge_MouseMove() { customPointer(); }
@@ -860,13 +885,13 @@ void VisualDisplayTab::writeSliderDuty()
 
 void VisualDisplayTab::analog_output_slider_Scroll()
 {
-    if (s_.Link_Medium == 0) writeSliderDuty();
+    if (s_.Link_Medium == 0) writeWhenLinkFree(sliderWritePending_, [this] { writeSliderDuty(); });
     form_.move_mouse_away();
 }
 
 void VisualDisplayTab::analog_output_slider_Change()
 {
-    if (s_.Link_Medium == 1) writeSliderDuty();
+    if (s_.Link_Medium == 1) writeWhenLinkFree(sliderWritePending_, [this] { writeSliderDuty(); });
 }
 
 // The poll does not move the slider while the user holds it.

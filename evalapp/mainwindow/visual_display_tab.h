@@ -28,6 +28,7 @@
 // in brackets ("visualdisplaytext(11)", "SSPanel11(11)", "lblTmin1(2)").
 #pragma once
 
+#include <functional>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -172,6 +173,11 @@ private:
     void setZones(double start, double end, bool setStart, bool setEnd);
     void showPwmPanel(int16_t output, bool manual);
     void writeSliderDuty();
+    void writeWhenLinkFree(bool& pending, const std::function<void()>& write);
+    void writeGaugeStep();
+    bool gaugeWritePending_ = false;
+    int gaugeStepElement_ = 0;
+    bool sliderWritePending_ = false;
     void customPointer();
 
     MainForm& form_;

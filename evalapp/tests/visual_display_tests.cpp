@@ -12,6 +12,7 @@
 #include "evalapp/mainwindow/form_controls.h"
 #include "evalapp/tests/monitor_fixture.h"
 #include "platform/controls/lamp.h"
+#include "platform/controls/slider.h"
 #include "platform/controls/tests/mouse.h"
 
 namespace qx::app {
@@ -230,6 +231,67 @@ TEST_F(VisualDisplayTest, TheLinkDecidesWhichNotificationWrites)
         else emit gauge().Change();
         EXPECT_EQ(chipWrites(), c.writes ? Writes{"50<-14"} : Writes{});
         EXPECT_EQ(main().cursor().shape(), c.scroll ? Qt::ArrowCursor : Qt::PointingHandCursor);
+    }
+}
+
+// A message loop whose first turn runs the user's next drag step.
+class DragStepLoop final : public host::MessageLoop {
+public:
+    std::function<void()> step;
+    void processEvents() override
+    {
+        if (!step) return;
+        auto next = std::move(step);
+        step = nullptr;
+        next();
+    }
+};
+
+// A transfer that runs the message loop lets the next drag step in while the link is busy: that
+// step writes nothing then (no refused transfer, no error box), and the write in progress sends
+// the latest position when it has ended.
+TEST_F(VisualDisplayTest, ADragStepDuringAWriteIsSentWhenTheWriteEnds)
+{
+    for (const bool slider : {false, true}) {
+        SCOPED_TRACE(slider ? "slider" : "gauge");
+        chip().poke(0x50, 0x0A);
+        chip().poke(0x51, 0x50);
+        select(slider ? 3 : 0);
+        state().Link_Medium = 0;  // every step of a drag writes
+        if (slider) {
+            tab().analog_output_slider->Caption("Fan1");
+            state().PWM_Manual[0] = true;
+        }
+        auto protocol = program().link.PrinterProtocol();
+        protocol->RelativeDelayOn(true);  // the transfer's pauses run the message loop
+        protocol->Delay(1);
+        DragStepLoop loop;
+        host::MessageLoop* saved = host::services().messageLoop;
+        host::services().messageLoop = &loop;
+        auto dragTo = [&](double v) {
+            if (slider) {
+                tab().analog_output_slider->Value(v);
+                emit tab().analog_output_slider->Scroll();
+            } else {
+                gauge().Element(Gauge::kLowPointer);
+                gauge().PointerValue(v);
+                emit gauge().Scroll();
+            }
+        };
+        loop.step = [&] { dragTo(25); };
+        clearBus();
+        dragTo(20);
+        host::services().messageLoop = saved;
+        protocol->RelativeDelayOn(false);
+        protocol->Delay(0);
+
+        EXPECT_TRUE(takeBoxes().empty());
+        EXPECT_FALSE(loop.step);  // the second step came during the first write
+        const uint8_t reg = slider ? 0x30 : 0x50;
+        EXPECT_EQ(chip().peek(reg), 25);
+        const Writes writes = chipWrites();
+        ASSERT_FALSE(writes.empty());
+        EXPECT_EQ(writes.back(), testing::hexByte(reg) + "<-19");
     }
 }
 
