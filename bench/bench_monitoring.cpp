@@ -11,10 +11,8 @@
 //   Its time must stay below 1000 us.
 // BM_MonitoringTickBus: the tick alone: its dozen register reads through the whole stack and
 //   what it stores and hands to the widgets.
-#include <cstdlib>
 #include <memory>
 
-#include <QApplication>
 #include <benchmark/benchmark.h>
 
 #include "common/bool16.h"
@@ -102,14 +100,3 @@ void BM_MonitoringTickBus(benchmark::State& state)
 BENCHMARK(BM_MonitoringTickBus)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -2,10 +2,8 @@
 // every 10 ms. A tick appends one point per trace; the chart redraws at most about 30 times a
 // second. Both must stay far below the 10 ms between ticks.
 #include <cmath>
-#include <cstdlib>
 #include <memory>
 
-#include <QApplication>
 #include <benchmark/benchmark.h>
 
 #include "platform/controls/strip_chart.h"
@@ -60,14 +58,3 @@ void BM_StripChartTickAndRedraw(benchmark::State& state)
 BENCHMARK(BM_StripChartTickAndRedraw)->Arg(500)->Arg(1000)->Arg(5000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
