@@ -140,8 +140,6 @@ bool SmbusHostController::transfer()
     return ack;
 }
 
-uint8_t IntelSmbusHost::readRegister(int offset) { return regs_[offset]; }
-
 void IntelSmbusHost::writeRegister(int offset, uint8_t value)
 {
     switch (offset) {
