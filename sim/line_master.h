@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "sim/machine.h"
 
@@ -106,6 +107,20 @@ public:
         put(Idle);
         put(SclLow);
         put(BothLow);
+    }
+    // Reads `count` bytes, acknowledging each but the last.
+    std::vector<uint8_t> readBytes(int count)
+    {
+        std::vector<uint8_t> out;
+        for (int i = 0; i < count; ++i) {
+            out.push_back(readBits());
+            if (i + 1 < count) {
+                masterAck();
+            } else {
+                masterNack();
+            }
+        }
+        return out;
     }
 
     // Write byte data; true when every byte was acknowledged.

@@ -108,6 +108,12 @@ enum Behaviour { kRemote1 = 0, kLocal = 1, kRemote2 = 2, kAlwaysOn = 3, kAlwaysO
 
 int signedByte(uint8_t v) { return v < 128 ? v : v - 256; }
 
+// The THERM hysteresis of each zone, in degrees.
+std::array<int, 3> thermHysteresis(const Qx3350Physics::Registers& r)
+{
+    return {r[kHyst1] & 0x0F, r[kHyst1] >> 4, r[kHyst2] >> 4};
+}
+
 double approach(double value, double target, double dt, double tau)
 {
     return value + (target - value) * (1.0 - std::exp(-dt / tau));
@@ -407,7 +413,7 @@ void Qx3350Physics::writeTachRegisters()
 // read, 22.76 ms per count, up to 255.
 void Qx3350Physics::updateTherm()
 {
-    const std::array<int, 3> hyst{r_[kHyst1] & 0x0F, r_[kHyst1] >> 4, r_[kHyst2] >> 4};
+    const std::array<int, 3> hyst = thermHysteresis(r_);
     thermPin_ = false;
     for (int z = 0; z < 3; ++z) {
         const uint8_t limitByte = r_[kThermReg[z]];
@@ -460,7 +466,7 @@ int Qx3350Physics::zoneDuty(int output, int zone, bool& forced)
         forced = true;
         return 255;
     }
-    const std::array<int, 3> hyst{r_[kHyst1] & 0x0F, r_[kHyst1] >> 4, r_[kHyst2] >> 4};
+    const std::array<int, 3> hyst = thermHysteresis(r_);
     const int t = tempValue_[zone];
     const int tmin = signedByte(r_[kTminReg[zone]]);
     const int minDuty = r_[kMinDuty + output];

@@ -140,8 +140,6 @@ bool SmbusHostController::transfer()
     return ack;
 }
 
-uint8_t IntelSmbusHost::readRegister(int offset) { return regs_[offset]; }
-
 void IntelSmbusHost::writeRegister(int offset, uint8_t value)
 {
     switch (offset) {
@@ -256,9 +254,11 @@ void setupSouthBridge(Machine& machine, SetupOptions& options)
         } else if (const SouthBridgeModel* m = findSouthBridgeModel(*bridge)) {
             model = m;
         } else {
-            SetupOptions::warn("bridge \"" + *bridge +
-                               "\" not understood (piix4, ich, ich0, ich2, ich3, ich4, ich5, ali, intel, none or a "
-                               "listed PCI id); piix4 used");
+            std::string keys;
+            for (const auto& m : southBridgeModels())
+                if (m.key) keys += std::string(m.key) + ", ";
+            SetupOptions::warn("bridge \"" + *bridge + "\" not understood (" + keys +
+                               "none or a listed PCI id); piix4 used");
         }
     }
     installSouthBridge(machine, {model}, machine.board() ? &machine.board()->chip() : nullptr);

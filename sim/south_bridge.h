@@ -100,7 +100,6 @@ public:
     IntelSmbusHost(Machine& machine, uint16_t base) : SmbusHostController(machine, base, 16) {}
 
 private:
-    uint8_t readRegister(int offset) override;
     void writeRegister(int offset, uint8_t value) override;
     void finished(bool acknowledged) override;
 };

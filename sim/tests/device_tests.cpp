@@ -67,18 +67,10 @@ protected:
     }
     std::vector<uint8_t> readOn(int count)
     {
-        std::vector<uint8_t> out;
         m.start();
         m.writeBits(0xA1);
         m.ack();
-        for (int i = 0; i < count; ++i) {
-            out.push_back(m.readBits());
-            if (i + 1 < count) {
-                m.masterAck();
-            } else {
-                m.masterNack();
-            }
-        }
+        std::vector<uint8_t> out = m.readBytes(count);
         m.stop();
         return out;
     }
@@ -141,7 +133,6 @@ protected:
     // Block read: count, then data bytes each acknowledged, then the PEC byte.
     std::vector<uint8_t> blockRead(int dataBytes, bool withPec)
     {
-        std::vector<uint8_t> got;
         m.start();
         m.writeBits(0xB0);
         m.ack();
@@ -151,15 +142,7 @@ protected:
         m.start();
         m.writeBits(0xB1);
         m.ack();
-        const int total = 1 + dataBytes + (withPec ? 1 : 0);
-        for (int i = 0; i < total; ++i) {
-            got.push_back(m.readBits());
-            if (i + 1 < total) {
-                m.masterAck();
-            } else {
-                m.masterNack();
-            }
-        }
+        std::vector<uint8_t> got = m.readBytes(1 + dataBytes + (withPec ? 1 : 0));
         m.stop();
         return got;
     }
