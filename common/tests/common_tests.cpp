@@ -11,8 +11,10 @@
 #include "common/number_text.h"
 #include "common/rounding.h"
 #include "common/variant.h"
+#include "tests/support/error_of.h"
 
 using namespace qx;
+using qx::testing::errorOf;
 
 namespace {
 
@@ -130,14 +132,10 @@ TEST(Rounding, HalfToEvenAndTheOtherModes)
 
 void expectOverflow(auto&& f)
 {
-    try {
-        f();
-        ADD_FAILURE() << "no overflow";
-    } catch (const AutomationError& e) {
-        EXPECT_TRUE(e.is(ErrorCode::Overflow));
-        EXPECT_EQ(e.number(), 6);
-        EXPECT_EQ(e.description(), "Overflow");
-    }
+    const AutomationError e = errorOf(f);
+    EXPECT_TRUE(e.is(ErrorCode::Overflow));
+    EXPECT_EQ(e.number(), 6);
+    EXPECT_EQ(e.description(), "Overflow");
 }
 
 TEST(Rounding, CheckedConversionsAtTheirLimits)

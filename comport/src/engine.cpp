@@ -331,6 +331,20 @@ bool Engine::stopOk()
     return !abortFlag;
 }
 
+// START, the device address for read, one byte in, NACK, STOP. The byte lands in value as soon
+// as it is clocked in, so a failure after that still leaves it there.
+bool Engine::readOneByteOk(uint8_t deviceAddress, uint32_t& value)
+{
+    if (!startOk() || !sendAcked(static_cast<uint8_t>(deviceAddress | 1))) return false;
+    value = ClockInByte();
+    if (abortFlag) return false;
+    BitDelayWait();
+    SendNAck();
+    if (abortFlag) return false;
+    BitDelayWait();
+    return stopOk();
+}
+
 Engine::Result Engine::PortWrite(uint8_t deviceAddress, uint8_t addressPointer, uint8_t data)
 {
     Result r;
@@ -356,14 +370,7 @@ Engine::Result Engine::PortRead(uint8_t deviceAddress, uint8_t addressPointer)
             if (!stopOk()) return false;
             BitDelayWait();
         }
-        if (!startOk() || !sendAcked(static_cast<uint8_t>(deviceAddress | 1))) return false;
-        r.value = ClockInByte();
-        if (abortFlag) return false;
-        BitDelayWait();
-        SendNAck();
-        if (abortFlag) return false;
-        BitDelayWait();
-        return stopOk();
+        return readOneByteOk(deviceAddress, r.value);
     });
     return r;
 }
@@ -418,14 +425,7 @@ Engine::Result Engine::ShortRead(uint8_t deviceAddress)
     Result r;
     r.outcome = runTransfer(EndOrder::ReleaseThenPause, [&] {
         r.value = 0;
-        if (!startOk() || !sendAcked(static_cast<uint8_t>(deviceAddress | 1))) return false;
-        r.value = ClockInByte();
-        if (abortFlag) return false;
-        BitDelayWait();
-        SendNAck();
-        if (abortFlag) return false;
-        BitDelayWait();
-        return stopOk();
+        return readOneByteOk(deviceAddress, r.value);
     });
     return r;
 }

@@ -142,6 +142,7 @@ public:
     bool startOk();
     bool sendAcked(uint8_t byte);
     bool stopOk();
+    bool readOneByteOk(uint8_t deviceAddress, uint32_t& value);
     void SendMAck();
     void SendNAck();
     void BitDelayWait();

@@ -210,7 +210,6 @@ private:
     void hostWrite(uint8_t address, uint8_t reg, uint8_t data);
 
     EnginePtr engine_;
-    double deadline_ = 0;  // of the PortWrite under way
 };
 
 class PrinterPort final : public KVNComPort06::_PrinterPort {

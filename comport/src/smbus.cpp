@@ -162,11 +162,11 @@ void SMBus::PortWrite(uint8_t DeviceAddress, uint8_t AddressPointer, uint8_t Dat
     if (!engine_->hostUsable()) return;
     // The byte is written for at least 100 ms and then until it reads back, for at most 0.5 s.
     const double start = now();
-    deadline_ = start + kWriteVerifyTime;
+    const double verifiedFrom = start + kWriteVerifyTime;
     for (;;) {
         const uint8_t v = hostRead(DeviceAddress, AddressPointer);
         const double t = now();
-        if ((t >= deadline_ && v == Data) || t >= start + kWriteGiveUpTime) return;
+        if ((t >= verifiedFrom && v == Data) || t >= start + kWriteGiveUpTime) return;
         hostWrite(DeviceAddress, AddressPointer, Data);
     }
 }

@@ -13,6 +13,7 @@
 #include "comport/src/engine.h"
 #include "comport/src/objects.h"
 #include "recording_kit.h"
+#include "tests/support/error_of.h"
 
 namespace qx::comport {
 namespace {
@@ -24,6 +25,7 @@ using testing::lineTrace;
 using testing::RecordingKit;
 using testing::TraceCounts;
 using testing::TraceLoop;
+using qx::testing::errorOf;
 
 class EngineTest : public ::testing::Test {
 protected:
@@ -288,12 +290,7 @@ TEST_F(EngineTest, WriteWordOutsideTheIntegerRangeFailsBeforeTheBus)
 {
     for (float v : {3e9f, -3e9f, std::numeric_limits<float>::quiet_NaN()}) {
         kit->clearCalls();
-        try {
-            engine.WriteWord(0x5C, 0x20, v);
-            ADD_FAILURE() << "no error for " << v;
-        } catch (const AutomationError& e) {
-            EXPECT_TRUE(e.is(ErrorCode::Overflow));
-        }
+        EXPECT_TRUE(errorOf([&] { engine.WriteWord(0x5C, 0x20, v); }).is(ErrorCode::Overflow)) << v;
         EXPECT_TRUE(kit->calls.empty());
         EXPECT_FALSE(engine.busy());
     }

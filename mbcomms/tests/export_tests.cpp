@@ -8,11 +8,13 @@
 #include "mbcomms/tests/port_recorder.h"
 #include "sim/board.h"
 #include "sim/south_bridge.h"
+#include "tests/support/error_of.h"
 
 using namespace qx;
 using namespace qx::mbcomms;
 using qx::test::PortAccess;
 using qx::test::PortRecorder;
+using qx::testing::errorOf;
 
 namespace {
 
@@ -145,11 +147,7 @@ TEST_F(ExportTest, PortsOutsideThePermissionFaultWithoutTouchingTheDevice)
     EXPECT_THROW(unloaded.QelInp(0x308), portio::ProtectionFault);
     EXPECT_THROW(unloaded.QelOutpd(0xCF8, 0), portio::ProtectionFault);
     EXPECT_THROW(unloaded.MBByteRead71138086(0x5000, 0x3E, 0x5D, 2), portio::ProtectionFault);
-    try {
-        unloaded.QelOutp(0x308, 1);
-    } catch (const AutomationError& e) {
-        EXPECT_EQ(e.number(), 70);
-    }
+    EXPECT_EQ(errorOf([&] { unloaded.QelOutp(0x308, 1); }).number(), 70);
     EXPECT_TRUE(registers->priorities.empty());
     EXPECT_TRUE(recorder->log.empty());
 }

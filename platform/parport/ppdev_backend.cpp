@@ -11,18 +11,14 @@
 #include <string>
 
 #include "common/errors.h"
+#include "common/hex_text.h"
 #include "platform/parport/backend.h"
 
 namespace qx::parport {
 
 namespace {
 
-std::string hex(uint32_t v)
-{
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "0x%X", v);
-    return buf;
-}
+std::string hex(uint32_t v) { return "0x" + hexText(v); }
 
 }  // namespace
 

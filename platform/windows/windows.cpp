@@ -5,9 +5,10 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <thread>
+
+#include "common/hex_text.h"
 
 namespace qx::win {
 
@@ -36,12 +37,7 @@ const Resource* Module::find(std::string_view type, std::string_view name) const
 }
 
 namespace {
-std::string hex(uint32_t v)
-{
-    char s[16];
-    std::snprintf(s, sizeof s, "0x%X", v);
-    return s;
-}
+std::string hex(uint32_t v) { return "0x" + hexText(v); }
 
 uint32_t errorOfErrno(int e)
 {

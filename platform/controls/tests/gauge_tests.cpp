@@ -6,6 +6,7 @@
 #include "common/errors.h"
 #include "platform/controls/gauge.h"
 #include "platform/controls/tests/mouse.h"
+#include "tests/support/error_of.h"
 
 namespace qx::controls {
 namespace {
@@ -13,6 +14,7 @@ namespace {
 using testing::moveTo;
 using testing::press;
 using testing::release;
+using qx::testing::errorOf;
 
 // What a notification saw: its name and the element selected at that moment.
 struct Seen {
@@ -177,12 +179,8 @@ TEST_F(GaugeTest, ValuesSetFromCodeRaiseNothing)
 TEST_F(GaugeTest, MembersOfTheWrongKindOfElementFail)
 {
     auto expectError = [](ErrorCode code, auto&& call) {
-        try {
-            call();
-            ADD_FAILURE() << "no error";
-        } catch (const AutomationError& e) {
-            EXPECT_TRUE(e.is(code)) << e.what();
-        }
+        const AutomationError e = errorOf(call);
+        EXPECT_TRUE(e.is(code)) << e.what();
     };
     gauge.Element(Gauge::kLowPointer);
     expectError(ErrorCode::InvalidArgument, [&] { gauge.ZoneStart(1); });

@@ -6,6 +6,7 @@
 #include "common/errors.h"
 #include "platform/controls/strip_chart.h"
 #include "platform/controls/tests/mouse.h"
+#include "tests/support/error_of.h"
 
 namespace qx::controls {
 namespace {
@@ -13,6 +14,7 @@ namespace {
 using testing::moveTo;
 using testing::press;
 using testing::release;
+using qx::testing::errorOf;
 
 // Two traces, temperatures on axis 0 (-20..120) and fan speeds on axis 1 (0..20000), and a label
 // beside each axis.
@@ -206,12 +208,8 @@ TEST_F(StripChartTest, LabelsStandAtAHeightOnTheirAxisOrAtAFractionOfTheChart)
 TEST_F(StripChartTest, NumbersOutsideTheChartFail)
 {
     auto expectSubscriptError = [](auto&& call) {
-        try {
-            call();
-            ADD_FAILURE() << "no error";
-        } catch (const AutomationError& e) {
-            EXPECT_TRUE(e.is(ErrorCode::SubscriptOutOfRange)) << e.what();
-        }
+        const AutomationError e = errorOf(call);
+        EXPECT_TRUE(e.is(ErrorCode::SubscriptOutOfRange)) << e.what();
     };
     expectSubscriptError([&] { chart.AddPoint(2, 1.0); });
     expectSubscriptError([&] { chart.AddPoint(-1, 1.0, 2.0); });

@@ -7,12 +7,14 @@
 #include "common/errors.h"
 #include "platform/controls/tab_control.h"
 #include "platform/controls/tests/mouse.h"
+#include "tests/support/error_of.h"
 
 namespace qx::controls {
 namespace {
 
 using testing::click;
 using testing::moveTo;
+using qx::testing::errorOf;
 
 class TabControlTest : public ::testing::Test {
 protected:
@@ -81,12 +83,7 @@ TEST_F(TabControlTest, TabNumbersOutsideTheTabsFail)
 {
     for (int bad : {-1, 4}) {
         SCOPED_TRACE(bad);
-        try {
-            tabs.Tab(bad);
-            ADD_FAILURE() << "no error";
-        } catch (const AutomationError& e) {
-            EXPECT_TRUE(e.is(ErrorCode::SubscriptOutOfRange));
-        }
+        EXPECT_TRUE(errorOf([&] { tabs.Tab(bad); }).is(ErrorCode::SubscriptOutOfRange));
         EXPECT_THROW(tabs.TabCaption(bad), AutomationError);
         EXPECT_THROW(tabs.TabEnabled(bad, true), AutomationError);
     }

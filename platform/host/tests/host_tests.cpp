@@ -3,9 +3,11 @@
 #include "common/errors.h"
 #include "platform/host/common_dialog.h"
 #include "platform/host/host.h"
+#include "tests/support/error_of.h"
 
 using namespace qx;
 using namespace qx::host;
+using qx::testing::errorOf;
 
 namespace {
 
@@ -96,12 +98,7 @@ TEST(CommonDialog, KeepsItsSettingsAndHonoursCancel)
     EXPECT_EQ(dlg.FileName, "/tmp/chosen.sav");
 
     dlg.CancelError = true;
-    try {
-        dlg.ShowOpen();
-        ADD_FAILURE() << "cancel did not raise";
-    } catch (const AutomationError& e) {
-        EXPECT_TRUE(e.is(ErrorCode::CancelSelected));
-    }
+    EXPECT_TRUE(errorOf([&] { dlg.ShowOpen(); }).is(ErrorCode::CancelSelected));
     ASSERT_EQ(h.dialogs.requests.size(), 3u);
     EXPECT_EQ(h.dialogs.requests[0].kind, FileDialogRequest::Kind::Save);
     EXPECT_EQ(h.dialogs.requests[0].fileName, "first.sav");
