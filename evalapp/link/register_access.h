@@ -5,6 +5,10 @@
 // flags). Failures propagate as AutomationError.
 #pragma once
 
+#include <cstdint>
+
+#include "evalapp/link/program_state.h"
+
 namespace qx::app {
 
 class RegisterAccess {
@@ -13,5 +17,22 @@ public:
     virtual void Read_Register() = 0;
     virtual void Write_Register() = 0;
 };
+
+// Reads register reg: Reg_Address becomes reg, and the byte read is returned (and left in
+// Reg_Read_Value).
+inline int16_t readRegister(ProgramState& s, RegisterAccess& link, uint8_t reg)
+{
+    s.Reg_Address = reg;
+    link.Read_Register();
+    return s.Reg_Read_Value;
+}
+
+// Writes value to register reg, hooks included: Reg_Address becomes reg and Reg_Write_Value value.
+inline void writeRegister(ProgramState& s, RegisterAccess& link, uint8_t reg, int16_t value)
+{
+    s.Reg_Address = reg;
+    s.Reg_Write_Value = value;
+    link.Write_Register();
+}
 
 }  // namespace qx::app
