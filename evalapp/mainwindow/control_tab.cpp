@@ -25,11 +25,6 @@ enum SwitchLetter : int { A = 0, B, C, D, E, F, G, H };
 constexpr uint8_t kConfig3 = 0x78;
 constexpr uint8_t kConfig4 = 0x7D;
 
-QString indexed(const char* name, int index)
-{
-    return QString("%1(%2)").arg(name).arg(index);
-}
-
 QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption)
 {
     auto* b = new QPushButton(caption, parent);

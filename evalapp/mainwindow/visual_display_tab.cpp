@@ -85,11 +85,6 @@ struct FanOutput {
 };
 constexpr FanOutput kFanOutputs[4] = {{1, "Fan1"}, {2, "Fan2"}, {3, "Fan3"}, {3, "Fan3"}};
 
-QString indexed(const char* name, int index)
-{
-    return QString("%1(%2)").arg(name).arg(index);
-}
-
 // Without leading and trailing blanks.
 QString trimmedBlanks(const std::string& text)
 {
