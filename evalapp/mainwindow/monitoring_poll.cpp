@@ -33,8 +33,6 @@ struct ZonePair {
 };
 constexpr ZonePair kZonePairs[kZones] = {{0x68, 0, 0x33, 1}, {0x67, 1, 0x34, 0}, {0x69, 2, 0x35, 2}};
 
-int16_t signedByte(int16_t r) { return static_cast<int16_t>(r <= 127 ? r : r - 256); }
-
 // Rounded to one decimal, halves to even.
 float oneDecimal(float value) { return static_cast<float>(roundHalfEven(static_cast<double>(value) * 10) / 10); }
 

@@ -550,11 +550,7 @@ float VisualDisplayTab::Gauge_Low_Limit()
     if (!item) return static_cast<float>(limits_gauge->PointerValue());
     double value = 0;
     switch (item->quantity) {
-    case Quantity::Temperature: {
-        const int16_t r = readRegister(s_, program_.link, item->lowRegister);
-        value = r < 128 ? r : r - 256;
-        break;
-    }
+    case Quantity::Temperature: value = signedByte(readRegister(s_, program_.link, item->lowRegister)); break;
     case Quantity::Fan: {
         const size_t n = static_cast<size_t>(item->channel);
         const float rpm = Read_Tach_Limit(item->lowRegister, item->highRegister);
@@ -578,11 +574,7 @@ float VisualDisplayTab::Gauge_High_Limit()
     if (!item) return static_cast<float>(limits_gauge->PointerValue());
     double value = 0;
     switch (item->quantity) {
-    case Quantity::Temperature: {
-        const int16_t r = readRegister(s_, program_.link, item->highRegister);
-        value = r < 128 ? r : r - 256;
-        break;
-    }
+    case Quantity::Temperature: value = signedByte(readRegister(s_, program_.link, item->highRegister)); break;
     case Quantity::Fan: value = kFanScaleMax; break;  // fans have no high limit
     case Quantity::Rail:
         value = currentItem() ? Read_Amp_Limit(item->highRegister) : Read_Volt_Limit(item->highRegister, static_cast<int16_t>(item->channel));
