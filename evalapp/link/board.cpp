@@ -6,9 +6,6 @@
 namespace qx::app {
 
 namespace {
-constexpr uint8_t kConfig2 = 0x73;
-constexpr uint8_t kConfig3 = 0x78;
-constexpr uint8_t kConfig4 = 0x7D;
 constexpr uint8_t kFirstSwitchDevice = 0x90;
 constexpr int16_t kU6 = 1;
 

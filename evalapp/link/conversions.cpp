@@ -9,8 +9,6 @@ namespace qx::app {
 
 namespace {
 
-constexpr uint8_t kExtRes1 = 0x76;
-constexpr uint8_t kExtRes2 = 0x77;
 constexpr uint8_t kTachMinimumLow[kFans] = {0x54, 0x56, 0x58, 0x5A};
 
 // Rounded down after a small tolerance, at most 255; the result must fit 16 bits.

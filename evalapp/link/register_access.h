@@ -11,6 +11,14 @@
 
 namespace qx::app {
 
+// The configuration and extended-resolution registers several modules read and write.
+inline constexpr uint8_t kConfig1 = 0x40;
+inline constexpr uint8_t kConfig2 = 0x73;
+inline constexpr uint8_t kConfig3 = 0x78;
+inline constexpr uint8_t kConfig4 = 0x7D;
+inline constexpr uint8_t kExtRes1 = 0x76;
+inline constexpr uint8_t kExtRes2 = 0x77;
+
 class RegisterAccess {
 public:
     virtual ~RegisterAccess() = default;

@@ -71,7 +71,6 @@ const std::array<TrackedRegister, kTrackedRegisters> kTrackedRegisterDefaults{{
 }};
 
 namespace {
-constexpr uint8_t kConfig1 = 0x40;
 constexpr uint8_t kPwm1Config = 0x5C;
 constexpr uint8_t kPwm3Config = 0x5E;
 constexpr uint8_t kAcoustics1 = 0x62;
@@ -80,9 +79,6 @@ constexpr uint8_t kLocalOpPoint = 0x34;
 constexpr uint8_t kRemote2OpPoint = 0x35;
 constexpr uint8_t kDynTmin1 = 0x36;
 constexpr uint8_t kDynTmin2 = 0x37;
-constexpr uint8_t kExtRes1 = 0x76;
-constexpr uint8_t kExtRes2 = 0x77;
-constexpr uint8_t kConfig4 = 0x7D;
 }  // namespace
 
 void RegisterModel::Init_Register_Table()

@@ -22,8 +22,6 @@ namespace {
 // Switch letters A..H are bits 0..7.
 enum SwitchLetter : int { A = 0, B, C, D, E, F, G, H };
 
-constexpr uint8_t kConfig3 = 0x78;
-constexpr uint8_t kConfig4 = 0x7D;
 
 QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption)
 {

@@ -31,10 +31,8 @@ using controls::Gauge;
 constexpr const char* kItemCaptions[VisualDisplayTab::kItems] = {
     "Local", "Remote1", "Remote2", "Fan1", "Fan2", "Fan3", "Fan4", "5V", "12V", "Vccp", "Vcc", "2.5V"};
 
-constexpr uint8_t kConfig1 = 0x40;
 constexpr uint8_t kInterruptStatus1 = 0x41;
 constexpr uint8_t kInterruptStatus2 = 0x42;
-constexpr uint8_t kConfig3 = 0x78;
 constexpr uint8_t kDutyRegister = 0x30;  // PWM1; PWM2 and PWM3 follow
 constexpr int16_t kPwmCounterWrap = 99;
 constexpr double kFanScaleMax = 20000;
