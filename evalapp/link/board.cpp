@@ -6,9 +6,6 @@
 namespace qx::app {
 
 namespace {
-constexpr uint8_t kConfig2 = 0x73;
-constexpr uint8_t kConfig3 = 0x78;
-constexpr uint8_t kConfig4 = 0x7D;
 constexpr uint8_t kFirstSwitchDevice = 0x90;
 constexpr int16_t kU6 = 1;
 
@@ -96,13 +93,6 @@ uint8_t Switches::ReadSwitchDevice(int16_t n)
     return link_.Receive_Byte(toByte(kFirstSwitchDevice + 2 * n));
 }
 
-uint8_t Switches::readRegister(uint8_t reg)
-{
-    s_.Reg_Address = reg;
-    link_.Read_Register();
-    return static_cast<uint8_t>(s_.Reg_Read_Value & 0xFF);
-}
-
 void Switches::FollowRegisterWrite(uint8_t reg)
 {
     const int16_t saved = s_.Reg_Address;
@@ -125,7 +115,7 @@ void Switches::FollowRegisterWrite(uint8_t reg)
 
 void Switches::followConfig3()
 {
-    const bool alert = readRegister(kConfig3) & 0x01;
+    const bool alert = readRegister(s_, link_, kConfig3) & 0x01;
     u5_.Status(D, alert);
     u5_.Status(E, !alert);
     u5_.WriteSwitch();
@@ -134,7 +124,7 @@ void Switches::followConfig3()
 
 void Switches::followConfig2()
 {
-    const uint8_t value = readRegister(kConfig2);
+    const auto value = static_cast<uint8_t>(readRegister(s_, link_, kConfig2) & 0xFF);
     setWiring(u5_, A, B, C, value & 0x01);
     u5_.WriteSwitch();
     setWiring(u5_, H, G, F, value & 0x02);
@@ -148,7 +138,7 @@ void Switches::followConfig2()
 
 void Switches::followConfig4()
 {
-    const bool alertPin = readRegister(kConfig4) & 0x01;
+    const bool alertPin = readRegister(s_, link_, kConfig4) & 0x01;
     u4_.Status(G, alertPin);
     u4_.Status(H, !alertPin);
     u4_.WriteSwitch();
@@ -160,10 +150,10 @@ void Switches::followConfig4()
 void Switches::Sync_Switches_To_Config()
 {
     uint8_t next = 0;
-    if (readRegister(kConfig3) & 0x02) {
+    if (readRegister(s_, link_, kConfig3) & 0x02) {
         next = ReadSwitchDevice(kU6) & 0x1F;
     } else {
-        const bool twoWire = readRegister(kConfig2) & 0x08;
+        const bool twoWire = readRegister(s_, link_, kConfig2) & 0x08;
         next = static_cast<uint8_t>((ReadSwitchDevice(kU6) & 0x1F) | (twoWire ? 0xA0 : 0x40));
     }
     WriteSwitchDevice(kU6, next);

@@ -112,7 +112,6 @@ public:
     void setDisplay(BoardDisplay* display) { display_ = display; }
 
 private:
-    uint8_t readRegister(uint8_t reg);
     void followConfig3();
     void followConfig2();
     void followConfig4();

@@ -9,8 +9,6 @@ namespace qx::app {
 
 namespace {
 
-constexpr uint8_t kExtRes1 = 0x76;
-constexpr uint8_t kExtRes2 = 0x77;
 constexpr uint8_t kTachMinimumLow[kFans] = {0x54, 0x56, 0x58, 0x5A};
 
 // Rounded down after a small tolerance, at most 255; the result must fit 16 bits.
@@ -71,19 +69,13 @@ void Conversions::Write_Tach_Limit(float rpm, int16_t fan)
     const int16_t lowByte = static_cast<int16_t>(n & 0xFF);
     const int16_t highByte = static_cast<int16_t>((n & ~0xFF) / 256);
 
-    s_.Reg_Address = kTachMinimumLow[i];
-    s_.Reg_Write_Value = lowByte;
-    link_.Write_Register();
-    s_.Reg_Address = static_cast<int16_t>(kTachMinimumLow[i] + 1);
-    s_.Reg_Write_Value = highByte;
-    link_.Write_Register();
+    writeRegister(s_, link_, kTachMinimumLow[i], lowByte);
+    writeRegister(s_, link_, static_cast<uint8_t>(kTachMinimumLow[i] + 1), highByte);
 }
 
 void Conversions::Temp_Fraction_Text(int16_t zone)
 {
-    s_.Reg_Address = kExtRes2;
-    link_.Read_Register();
-    const int16_t value = s_.Reg_Read_Value;
+    const int16_t value = readRegister(s_, link_, kExtRes2);
     switch (zone) {
     case 0: s_.Reg_Read_Value = field(value, 4); break;
     case 1: s_.Reg_Read_Value = field(value, 2); break;
@@ -96,9 +88,7 @@ void Conversions::Temp_Fraction_Text(int16_t zone)
 
 int16_t Conversions::Get_Ext_Res_Bits(int16_t rail)
 {
-    s_.Reg_Address = rail == 1 ? kExtRes2 : kExtRes1;
-    link_.Read_Register();
-    const int16_t value = s_.Reg_Read_Value;
+    const int16_t value = readRegister(s_, link_, rail == 1 ? kExtRes2 : kExtRes1);
     switch (rail) {
     case 0: s_.Reg_Read_Value = field(value, 6); break;
     case 1: s_.Reg_Read_Value = field(value, 0); break;

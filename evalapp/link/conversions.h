@@ -35,6 +35,9 @@ int16_t Volts_To_Code(float volts, std::string_view railName);
 // down with the same tolerance, at most 255, no lower bound.
 int16_t Amps_To_Code(float amps);
 
+// A register byte (0..255) as a two's-complement value: 128..255 give -128..-1.
+inline int16_t signedByte(int16_t code) { return static_cast<int16_t>(code <= 127 ? code : code - 256); }
+
 // The conversions that read or write the chip, or work on the shared Reg_Read_Value.
 class Conversions {
 public:

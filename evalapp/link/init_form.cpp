@@ -498,18 +498,7 @@ void InitForm::redrawSearchingPage()
 }
 
 namespace {
-void showSearchError(const std::exception_ptr& error)
-{
-    std::string text;
-    try {
-        std::rethrow_exception(error);
-    } catch (const AutomationError& e) {
-        text = errorBoxText(e);
-    } catch (const std::exception& e) {
-        text = errorBoxText(51, e.what());
-    }
-    host::messageBox(text, host::MsgIcon::None, "InitFrm, PPort Search");
-}
+void showSearchError(const std::exception_ptr& error) { showHandlerError(error, "InitFrm, PPort Search"); }
 }  // namespace
 
 void InitForm::Search_Printer_Ports()

@@ -5,7 +5,19 @@
 // flags). Failures propagate as AutomationError.
 #pragma once
 
+#include <cstdint>
+
+#include "evalapp/link/program_state.h"
+
 namespace qx::app {
+
+// The configuration and extended-resolution registers several modules read and write.
+inline constexpr uint8_t kConfig1 = 0x40;
+inline constexpr uint8_t kConfig2 = 0x73;
+inline constexpr uint8_t kConfig3 = 0x78;
+inline constexpr uint8_t kConfig4 = 0x7D;
+inline constexpr uint8_t kExtRes1 = 0x76;
+inline constexpr uint8_t kExtRes2 = 0x77;
 
 class RegisterAccess {
 public:
@@ -13,5 +25,22 @@ public:
     virtual void Read_Register() = 0;
     virtual void Write_Register() = 0;
 };
+
+// Reads register reg: Reg_Address becomes reg, and the byte read is returned (and left in
+// Reg_Read_Value).
+inline int16_t readRegister(ProgramState& s, RegisterAccess& link, uint8_t reg)
+{
+    s.Reg_Address = reg;
+    link.Read_Register();
+    return s.Reg_Read_Value;
+}
+
+// Writes value to register reg, hooks included: Reg_Address becomes reg and Reg_Write_Value value.
+inline void writeRegister(ProgramState& s, RegisterAccess& link, uint8_t reg, int16_t value)
+{
+    s.Reg_Address = reg;
+    s.Reg_Write_Value = value;
+    link.Write_Register();
+}
 
 }  // namespace qx::app

@@ -71,7 +71,6 @@ const std::array<TrackedRegister, kTrackedRegisters> kTrackedRegisterDefaults{{
 }};
 
 namespace {
-constexpr uint8_t kConfig1 = 0x40;
 constexpr uint8_t kPwm1Config = 0x5C;
 constexpr uint8_t kPwm3Config = 0x5E;
 constexpr uint8_t kAcoustics1 = 0x62;
@@ -80,16 +79,7 @@ constexpr uint8_t kLocalOpPoint = 0x34;
 constexpr uint8_t kRemote2OpPoint = 0x35;
 constexpr uint8_t kDynTmin1 = 0x36;
 constexpr uint8_t kDynTmin2 = 0x37;
-constexpr uint8_t kExtRes1 = 0x76;
-constexpr uint8_t kExtRes2 = 0x77;
-constexpr uint8_t kConfig4 = 0x7D;
 }  // namespace
-
-void RegisterModel::readRegister(uint8_t reg)
-{
-    s_.Reg_Address = reg;
-    link_.Read_Register();
-}
 
 void RegisterModel::Init_Register_Table()
 {
@@ -126,7 +116,7 @@ void RegisterModel::Track_PWM_Manual(uint8_t reg, uint8_t data)
 
 void RegisterModel::readBehaviour(int n)
 {
-    readRegister(static_cast<uint8_t>(kPwm1Config + n));
+    readRegister(s_, link_, static_cast<uint8_t>(kPwm1Config + n));
     s_.Reg_Read_Value = static_cast<int16_t>((low() & 0xE0) / 32);
     s_.PWM_Behaviour[n] = s_.Reg_Read_Value;
 }
@@ -146,15 +136,15 @@ void RegisterModel::Refresh_Config_Cache(uint8_t reg)
         Read_Hyst_Flags();
         break;
     case kRemote1OpPoint:
-        readRegister(reg);
+        readRegister(s_, link_, reg);
         s_.Op_Point[1] = low();
         break;
     case kLocalOpPoint:
-        readRegister(reg);
+        readRegister(s_, link_, reg);
         s_.Op_Point[0] = low();
         break;
     case kRemote2OpPoint:
-        readRegister(reg);
+        readRegister(s_, link_, reg);
         s_.Op_Point[2] = low();
         break;
     case kDynTmin1:
@@ -168,7 +158,7 @@ void RegisterModel::Refresh_Config_Cache(uint8_t reg)
 
 void RegisterModel::Read_Current_Mode()
 {
-    readRegister(kConfig1);
+    readRegister(s_, link_, kConfig1);
     s_.Current_Mode = bit(4);
 }
 
@@ -182,7 +172,7 @@ void RegisterModel::Read_PWM_Behaviour()
 
 void RegisterModel::Read_Hyst_Flags()
 {
-    readRegister(kAcoustics1);
+    readRegister(s_, link_, kAcoustics1);
     s_.Hyst_Off[0] = bit(5);
     s_.Hyst_Off[1] = bit(6);
     s_.Hyst_Off[2] = bit(7);
@@ -190,13 +180,13 @@ void RegisterModel::Read_Hyst_Flags()
 
 void RegisterModel::Read_OpPoint_Settings()
 {
-    readRegister(kLocalOpPoint);
+    readRegister(s_, link_, kLocalOpPoint);
     s_.Op_Point[0] = low();
-    readRegister(kRemote1OpPoint);
+    readRegister(s_, link_, kRemote1OpPoint);
     s_.Op_Point[1] = low();
-    readRegister(kRemote2OpPoint);
+    readRegister(s_, link_, kRemote2OpPoint);
     s_.Op_Point[2] = low();
-    readRegister(kDynTmin1);
+    readRegister(s_, link_, kDynTmin1);
     s_.Dyn_Tmin_On[0] = bit(6);
     s_.Dyn_Tmin_On[1] = bit(5);
     s_.Dyn_Tmin_On[2] = bit(7);
@@ -205,9 +195,9 @@ void RegisterModel::Read_OpPoint_Settings()
 
 void RegisterModel::Read_Cycle_Times()
 {
-    readRegister(kDynTmin1);
+    readRegister(s_, link_, kDynTmin1);
     const bool remote1High = bit(0);
-    readRegister(kDynTmin2);
+    readRegister(s_, link_, kDynTmin2);
     s_.Cycle_Code[1] = static_cast<int16_t>((low() & 0xC0) / 64 + (remote1High ? 4 : 0));
     s_.Cycle_Code[0] = static_cast<int16_t>((low() & 0x38) / 8);
     s_.Cycle_Code[2] = static_cast<int16_t>(low() & 0x07);
@@ -215,9 +205,7 @@ void RegisterModel::Read_Cycle_Times()
 
 void RegisterModel::Set_Config4_Bit2()
 {
-    readRegister(kConfig4);
-    s_.Reg_Write_Value = static_cast<int16_t>(s_.Reg_Read_Value | 4);
-    link_.Write_Register();
+    writeRegister(s_, link_, kConfig4, static_cast<int16_t>(readRegister(s_, link_, kConfig4) | 4));
 }
 
 }  // namespace qx::app

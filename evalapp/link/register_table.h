@@ -46,7 +46,6 @@ public:
     void Set_Config4_Bit2();
 
 private:
-    void readRegister(uint8_t reg);
     int16_t low() const { return static_cast<int16_t>(s_.Reg_Read_Value & 0xFF); }
     bool bit(int n) const { return (low() >> n) & 1; }
     void readBehaviour(int n);

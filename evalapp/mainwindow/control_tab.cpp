@@ -22,13 +22,6 @@ namespace {
 // Switch letters A..H are bits 0..7.
 enum SwitchLetter : int { A = 0, B, C, D, E, F, G, H };
 
-constexpr uint8_t kConfig3 = 0x78;
-constexpr uint8_t kConfig4 = 0x7D;
-
-QString indexed(const char* name, int index)
-{
-    return QString("%1(%2)").arg(name).arg(index);
-}
 
 QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption)
 {
@@ -240,11 +233,8 @@ void ControlTab::txtProcTime_Change()
 void ControlTab::setRegisterBit0(uint8_t reg, bool set)
 {
     ProgramState& s = program_.state;
-    s.Reg_Address = reg;
-    program_.link.Read_Register();
-    s.Reg_Write_Value = set ? static_cast<int16_t>(s.Reg_Read_Value | 0x01) : static_cast<int16_t>(s.Reg_Read_Value & ~0x01);
-    s.Reg_Address = reg;
-    program_.link.Write_Register();
+    const int16_t value = readRegister(s, program_.link, reg);
+    writeRegister(s, program_.link, reg, set ? static_cast<int16_t>(value | 0x01) : static_cast<int16_t>(value & ~0x01));
 }
 
 void ControlTab::optSMBAlert_Click()
@@ -331,10 +321,7 @@ void ControlTab::Set_Up_Board_Switches()
     u6.Status(E, false);
     u6.WriteSwitch();
 
-    ProgramState& s = program_.state;
-    s.Reg_Address = kConfig4;
-    program_.link.Read_Register();
-    if (s.Reg_Read_Value & 0x01) {
+    if (readRegister(program_.state, program_.link, kConfig4) & 0x01) {
         u4.Status(G, true);
         u4.Status(H, false);
         u4.WriteSwitch();
@@ -351,11 +338,7 @@ void ControlTab::Set_Up_Board_Switches()
 void ControlTab::SetUp_TH5V_Bit()
 {
     ProgramState& s = program_.state;
-    s.Reg_Address = kConfig4;
-    program_.link.Read_Register();
-    s.Reg_Write_Value = static_cast<int16_t>(s.Reg_Read_Value & ~0x02);
-    s.Reg_Address = kConfig4;
-    program_.link.Write_Register();
+    writeRegister(s, program_.link, kConfig4, static_cast<int16_t>(readRegister(s, program_.link, kConfig4) & ~0x02));
 }
 
 void ControlTab::Show_Board_Panel()

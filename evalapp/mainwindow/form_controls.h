@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QString>
 
 namespace qx::app {
 
@@ -28,6 +29,12 @@ uint32_t backColour(const QWidget& widget);
 // The face colour of a button without caption (the write buttons).
 void setButtonColour(QPushButton& button, uint32_t bgr);
 uint32_t buttonColour(const QPushButton& button);
+
+// The object name of element index of a control array: "name(index)".
+inline QString indexed(const char* name, int index)
+{
+    return QString("%1(%2)").arg(name).arg(index);
+}
 
 inline constexpr uint32_t kColourRed = 0x0000FF;
 inline constexpr uint32_t kColourGreen = 0x00FF00;

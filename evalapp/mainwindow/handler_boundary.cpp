@@ -13,7 +13,7 @@ namespace {
 constexpr int32_t kInternalError = 51;
 }  // namespace
 
-void showHandlerError(std::exception_ptr error)
+void showHandlerError(std::exception_ptr error, const char* caption)
 {
     std::string text;
     try {
@@ -25,7 +25,7 @@ void showHandlerError(std::exception_ptr error)
     } catch (...) {
         text = errorBoxText(kInternalError, "Internal error");
     }
-    host::messageBox(text, host::MsgIcon::None, host::kProgramTitle);
+    host::messageBox(text, host::MsgIcon::None, caption ? caption : host::kProgramTitle);
 }
 
 bool runHandler(const std::function<void()>& handler)

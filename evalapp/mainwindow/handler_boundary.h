@@ -13,8 +13,9 @@
 
 namespace qx::app {
 
-// Shows the box for the error in flight (call from a catch block).
-void showHandlerError(std::exception_ptr error);
+// Shows the box for the error in flight (call from a catch block), under the program's title
+// unless a caption is given.
+void showHandlerError(std::exception_ptr error, const char* caption = nullptr);
 
 // Runs a handler inside the boundary; false when it failed.
 bool runHandler(const std::function<void()>& handler);

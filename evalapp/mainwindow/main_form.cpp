@@ -148,9 +148,7 @@ void MainForm::Set_Log_Defaults()
 void MainForm::Read_Fan_Pulses()
 {
     ProgramState& s = program_.state;
-    s.Reg_Address = kFanPulsesRegister;
-    program_.link.Read_Register();
-    const int value = s.Reg_Read_Value & 0xFF;
+    const int value = readRegister(s, program_.link, kFanPulsesRegister) & 0xFF;
     for (int fan = 0; fan < kFans; ++fan)
         s.Pulses_Measured[static_cast<size_t>(fan)] = static_cast<float>(((value >> (2 * fan)) & 0x03) + 1);
 }

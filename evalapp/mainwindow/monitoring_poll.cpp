@@ -33,8 +33,6 @@ struct ZonePair {
 };
 constexpr ZonePair kZonePairs[kZones] = {{0x68, 0, 0x33, 1}, {0x67, 1, 0x34, 0}, {0x69, 2, 0x35, 2}};
 
-int16_t signedByte(int16_t r) { return static_cast<int16_t>(r <= 127 ? r : r - 256); }
-
 // Rounded to one decimal, halves to even.
 float oneDecimal(float value) { return static_cast<float>(roundHalfEven(static_cast<double>(value) * 10) / 10); }
 
@@ -50,13 +48,6 @@ int16_t MonitoringPoll::stepCounter(int16_t& counter, int16_t wrap)
     ++counter;
     if (counter >= wrap) counter = 0;
     return counter;
-}
-
-int16_t MonitoringPoll::readRegister(uint8_t reg)
-{
-    s_.Reg_Address = reg;
-    program_.link.Read_Register();
-    return s_.Reg_Read_Value;
 }
 
 void MonitoringPoll::visual_timer_Timer()
@@ -75,7 +66,7 @@ void MonitoringPoll::Poll_Temperature()
 {
     const int z = stepCounter(record_.Temp_Counter, kThreeChannelWrap) % kZones;
     program_.conversions.Temp_Fraction_Text(static_cast<int16_t>(z));  // 0x77 before the value
-    const int16_t r = readRegister(kTemperatureRegister[z]);
+    const int16_t r = readRegister(s_, program_.link, kTemperatureRegister[z]);
     const double fraction = numberOf(s_.Temp_Fraction);
     float t = 0;
     if (r < 128) {
@@ -99,8 +90,8 @@ void MonitoringPoll::Poll_Temperature()
 void MonitoringPoll::Poll_Fan_Speed()
 {
     const int n = stepCounter(record_.Fan_Counter, kFourFiveChannelWrap) % kFans;
-    const int16_t low = readRegister(kTachLowRegister[n]);
-    const int16_t high = readRegister(static_cast<uint8_t>(kTachLowRegister[n] + 1));
+    const int16_t low = readRegister(s_, program_.link, kTachLowRegister[n]);
+    const int16_t high = readRegister(s_, program_.link, static_cast<uint8_t>(kTachLowRegister[n] + 1));
     const float count = static_cast<float>(high * 256 + low);
     const size_t i = static_cast<size_t>(n);
     // A fan whose real pulses per revolution are set to 0 shows 0 RPM.
@@ -113,7 +104,7 @@ void MonitoringPoll::Poll_Voltage()
 {
     const int k = stepCounter(record_.Volt_Counter, kFourFiveChannelWrap) % kRails;
     const int16_t ext = program_.conversions.Get_Ext_Res_Bits(static_cast<int16_t>(k));  // before the value
-    const int16_t reading = readRegister(kRailRegister[k]);
+    const int16_t reading = readRegister(s_, program_.link, kRailRegister[k]);
     const int16_t code = static_cast<int16_t>(reading * 4 + ext);
     s_.Volt_Reading[static_cast<size_t>(k)] = Volts_10Bit(static_cast<int16_t>(k), code);
 
@@ -126,8 +117,8 @@ void MonitoringPoll::Poll_Voltage()
 void MonitoringPoll::Poll_Tmin_OpPoint()
 {
     const ZonePair& pair = kZonePairs[stepCounter(record_.Zone_Counter, kThreeChannelWrap) % kZones];
-    s_.Tmin_Value[static_cast<size_t>(pair.tminZone)] = signedByte(readRegister(pair.tminRegister));
-    s_.Op_Point[static_cast<size_t>(pair.opPointZone)] = signedByte(readRegister(pair.opPointRegister));
+    s_.Tmin_Value[static_cast<size_t>(pair.tminZone)] = signedByte(readRegister(s_, program_.link, pair.tminRegister));
+    s_.Op_Point[static_cast<size_t>(pair.opPointZone)] = signedByte(readRegister(s_, program_.link, pair.opPointRegister));
 
     for (size_t z = 0; z < static_cast<size_t>(kZones); ++z) {
         tab_.lblTmin1[z]->setText(s_.Dyn_Tmin_On[z] ? QString::fromStdString(numberText(s_.Tmin_Value[z])) : "Disabled");
@@ -145,7 +136,7 @@ void MonitoringPoll::Poll_Therm_Percent()
         return;
     }
 
-    const int16_t r = readRegister(kProchotStatus);
+    const int16_t r = readRegister(s_, program_.link, kProchotStatus);
     if (period != 0) record_.Therm_Percent = static_cast<float>(std::min(100.0, r * kThermCountPercentSeconds / period));
     chart.AddPoint(VisualDisplayTab::kTraceTherm, record_.Therm_Percent);
     if (s_.Prochot_Mode == 1) s_.Prochot_Time = r;

@@ -62,8 +62,6 @@ public:
     static int16_t stepCounter(int16_t& counter, int16_t wrap);
 
 private:
-    int16_t readRegister(uint8_t reg);
-
     MainForm& form_;
     VisualDisplayTab& tab_;
     Program& program_;

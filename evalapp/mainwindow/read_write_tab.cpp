@@ -84,11 +84,6 @@ controls::Panel* makePanel(QWidget* parent, const char* name, const QString& cap
     return p;
 }
 
-QString indexed(const char* name, int index)
-{
-    return QString("%1(%2)").arg(name).arg(index);
-}
-
 QString qtext(std::string_view text)
 {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));

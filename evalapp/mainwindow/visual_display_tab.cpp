@@ -31,10 +31,8 @@ using controls::Gauge;
 constexpr const char* kItemCaptions[VisualDisplayTab::kItems] = {
     "Local", "Remote1", "Remote2", "Fan1", "Fan2", "Fan3", "Fan4", "5V", "12V", "Vccp", "Vcc", "2.5V"};
 
-constexpr uint8_t kConfig1 = 0x40;
 constexpr uint8_t kInterruptStatus1 = 0x41;
 constexpr uint8_t kInterruptStatus2 = 0x42;
-constexpr uint8_t kConfig3 = 0x78;
 constexpr uint8_t kDutyRegister = 0x30;  // PWM1; PWM2 and PWM3 follow
 constexpr int16_t kPwmCounterWrap = 99;
 constexpr double kFanScaleMax = 20000;
@@ -84,11 +82,6 @@ struct FanOutput {
     const char* caption;
 };
 constexpr FanOutput kFanOutputs[4] = {{1, "Fan1"}, {2, "Fan2"}, {3, "Fan3"}, {3, "Fan3"}};
-
-QString indexed(const char* name, int index)
-{
-    return QString("%1(%2)").arg(name).arg(index);
-}
 
 // Without leading and trailing blanks.
 QString trimmedBlanks(const std::string& text)
@@ -374,20 +367,6 @@ void VisualDisplayTab::connectHandlers()
 
 // ---- Link ---------------------------------------------------------------------------------------
 
-int16_t VisualDisplayTab::readRegister(uint8_t reg)
-{
-    s_.Reg_Address = reg;
-    program_.link.Read_Register();
-    return s_.Reg_Read_Value;
-}
-
-void VisualDisplayTab::writeRegister(uint8_t reg, int16_t value)
-{
-    s_.Reg_Address = reg;
-    s_.Reg_Write_Value = value;
-    program_.link.Write_Register();
-}
-
 // ---- Tab set-up ---------------------------------------------------------------------------------
 
 void VisualDisplayTab::Tab_SetUp()
@@ -415,10 +394,10 @@ void VisualDisplayTab::Tab_SetUp()
     // unless a log keeps the poll's state.
     if (!s_.Saved_Visual_Timer) {
         if (s_.Easy_Setup_Done) form_.visual_timer->Enabled(true);
-        else if (readRegister(kConfig1) & 0x01) form_.visual_timer->Enabled(true);
+        else if (readRegister(s_, program_.link, kConfig1) & 0x01) form_.visual_timer->Enabled(true);
     }
     // Fan 4's pin as THERM# (Configuration 3 PHOT): no fan 4, the THERM# percentage instead.
-    const bool thermPin = (readRegister(kConfig3) & 0x02) != 0;
+    const bool thermPin = (readRegister(s_, program_.link, kConfig3) & 0x02) != 0;
     visualdisplaytext[kFan4Item]->setVisible(!thermPin);
     SSPanel11[kFan4Item]->setVisible(!thermPin);
     Strip2->LabelText(kThermLabel, thermPin ? "THERM%" : "");
@@ -438,8 +417,8 @@ void VisualDisplayTab::Set_Power_Mode_Captions()
 void VisualDisplayTab::Command1_Click()
 {
     for (const EasySetupStep& step : kEasySetupSteps) {
-        if (step.setStartBit) writeRegister(step.reg, static_cast<int16_t>(readRegister(step.reg) | 0x01));
-        else writeRegister(step.reg, step.value);
+        if (step.setStartBit) writeRegister(s_, program_.link, step.reg, static_cast<int16_t>(readRegister(s_, program_.link, step.reg) | 0x01));
+        else writeRegister(s_, program_.link, step.reg, step.value);
     }
     form_.Set_Up_Board_Switches();
     form_.visual_timer->Enabled(true);
@@ -569,11 +548,7 @@ float VisualDisplayTab::Gauge_Low_Limit()
     if (!item) return static_cast<float>(limits_gauge->PointerValue());
     double value = 0;
     switch (item->quantity) {
-    case Quantity::Temperature: {
-        const int16_t r = readRegister(item->lowRegister);
-        value = r < 128 ? r : r - 256;
-        break;
-    }
+    case Quantity::Temperature: value = signedByte(readRegister(s_, program_.link, item->lowRegister)); break;
     case Quantity::Fan: {
         const size_t n = static_cast<size_t>(item->channel);
         const float rpm = Read_Tach_Limit(item->lowRegister, item->highRegister);
@@ -597,11 +572,7 @@ float VisualDisplayTab::Gauge_High_Limit()
     if (!item) return static_cast<float>(limits_gauge->PointerValue());
     double value = 0;
     switch (item->quantity) {
-    case Quantity::Temperature: {
-        const int16_t r = readRegister(item->highRegister);
-        value = r < 128 ? r : r - 256;
-        break;
-    }
+    case Quantity::Temperature: value = signedByte(readRegister(s_, program_.link, item->highRegister)); break;
     case Quantity::Fan: value = kFanScaleMax; break;  // fans have no high limit
     case Quantity::Rail:
         value = currentItem() ? Read_Amp_Limit(item->highRegister) : Read_Volt_Limit(item->highRegister, static_cast<int16_t>(item->channel));
@@ -614,16 +585,16 @@ float VisualDisplayTab::Gauge_High_Limit()
 
 float VisualDisplayTab::Read_Tach_Limit(uint8_t lowRegister, uint8_t highRegister)
 {
-    const int16_t low = readRegister(lowRegister);
-    const int16_t high = readRegister(highRegister);
+    const int16_t low = readRegister(s_, program_.link, lowRegister);
+    const int16_t high = readRegister(s_, program_.link, highRegister);
     return Tach_To_RPM(static_cast<float>(high * 256 + low));
 }
 
-float VisualDisplayTab::Read_Volt_Limit(uint8_t reg, int16_t rail) { return Volts_8Bit(rail, readRegister(reg)); }
+float VisualDisplayTab::Read_Volt_Limit(uint8_t reg, int16_t rail) { return Volts_8Bit(rail, readRegister(s_, program_.link, reg)); }
 
 float VisualDisplayTab::Read_Amp_Limit(uint8_t reg)
 {
-    return static_cast<float>((readRegister(reg) * 4 - 310) * 3.3 / 12.8);
+    return static_cast<float>((readRegister(s_, program_.link, reg) * 4 - 310) * 3.3 / 12.8);
 }
 
 // A write made from a drag step. A transfer on the motherboard link runs the message loop, so the
@@ -699,10 +670,10 @@ void VisualDisplayTab::BarGraph_Move()
         };
         limits_gauge->Element(Gauge::kLowPointer);
         Set_Voltage_Pointer_Fixed(Gauge::kLowPointer);
-        if (lowMoved) writeRegister(item->lowRegister, code());
+        if (lowMoved) writeRegister(s_, program_.link, item->lowRegister, code());
         limits_gauge->Element(Gauge::kHighPointer);
         Set_Voltage_Pointer_Fixed(Gauge::kHighPointer);
-        if (highMoved) writeRegister(item->highRegister, code());
+        if (highMoved) writeRegister(s_, program_.link, item->highRegister, code());
         break;
     }
     case Quantity::Fan:
@@ -722,10 +693,10 @@ void VisualDisplayTab::BarGraph_Move()
         };
         limits_gauge->Element(Gauge::kLowPointer);
         Set_Voltage_Pointer_Sliding(Gauge::kLowPointer);
-        if (lowMoved) writeRegister(item->lowRegister, code());
+        if (lowMoved) writeRegister(s_, program_.link, item->lowRegister, code());
         limits_gauge->Element(Gauge::kHighPointer);
         Set_Voltage_Pointer_Sliding(Gauge::kHighPointer);
-        if (highMoved) writeRegister(item->highRegister, code());
+        if (highMoved) writeRegister(s_, program_.link, item->highRegister, code());
         break;
     }
     }
@@ -765,9 +736,9 @@ void VisualDisplayTab::customPointer() { form_.setCursor(Qt::PointingHandCursor)
 
 void VisualDisplayTab::Show_Interrupt_Lamps()
 {
-    const int16_t status1 = readRegister(kInterruptStatus1);
+    const int16_t status1 = readRegister(s_, program_.link, kInterruptStatus1);
     for (int bit = 0; bit < 7; ++bit) SSPanel11[static_cast<size_t>(kStatus1Lamp[bit])]->Value((status1 >> bit) & 1);
-    const int16_t status2 = readRegister(kInterruptStatus2);
+    const int16_t status2 = readRegister(s_, program_.link, kInterruptStatus2);
     for (const BitLamp& b : kStatus2Lamp) SSPanel11[static_cast<size_t>(b.lamp)]->Value((status2 >> b.bit) & 1);
     // The diode faults light the remote zones' lamps too; they never put one out.
     if (status2 & 0x40) SSPanel11[1]->Value(true);
@@ -822,7 +793,7 @@ void VisualDisplayTab::showPwmPanel(int16_t output, bool manual)
 void VisualDisplayTab::Get_PWM_Values()
 {
     const int k = MonitoringPoll::stepCounter(PWM_Counter, kPwmCounterWrap) % kPwmOutputs;
-    const int16_t duty = readRegister(static_cast<uint8_t>(kDutyRegister + k));
+    const int16_t duty = readRegister(s_, program_.link, static_cast<uint8_t>(kDutyRegister + k));
     s_.PWM_Duty_Text[static_cast<size_t>(k)] = dutyText(duty);
     // The panel shows its own output's text as last read, whichever output was read now.
     if (s_.Slider_PWM < 1 || s_.Slider_PWM > kPwmOutputs) return;
@@ -846,7 +817,7 @@ void VisualDisplayTab::Setup_Fan_Slider(int16_t item)
     showPwmPanel(fan.output, s_.PWM_Manual[outputIndex(fan.output)]);
     s_.Slider_PWM = fan.output;
     analog_output_slider->Caption(fan.caption);
-    const int16_t duty = readRegister(static_cast<uint8_t>(kDutyRegister + fan.output - 1));
+    const int16_t duty = readRegister(s_, program_.link, static_cast<uint8_t>(kDutyRegister + fan.output - 1));
     if (!pnlSlider->isHidden()) {
         analog_output_slider->Value(duty);
         lblDutyCycle1->setText(QString::fromStdString(dutyText(duty)));
@@ -877,10 +848,9 @@ void VisualDisplayTab::writeSliderDuty()
     uint8_t reg = 0;
     int16_t index = 0;
     if (!sliderOutput(analog_output_slider->Caption(), reg, index)) return;
-    s_.Reg_Write_Value = toInt16(roundHalfEven(analog_output_slider->Value()));
-    PWM_Display(s_.Reg_Write_Value, index);
-    s_.Reg_Address = reg;
-    program_.link.Write_Register();
+    const int16_t duty = toInt16(roundHalfEven(analog_output_slider->Value()));
+    PWM_Display(duty, index);
+    writeRegister(s_, program_.link, reg, duty);
 }
 
 void VisualDisplayTab::analog_output_slider_Scroll()

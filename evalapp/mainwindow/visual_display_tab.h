@@ -165,8 +165,6 @@ private:
     void designCharts();
     void connectHandlers();
 
-    int16_t readRegister(uint8_t reg);
-    void writeRegister(uint8_t reg, int16_t value);
     bool currentItem() const;  // item 11 while the 2.5V input is a current sense
     void selectAndSetPointer(int pointer, double value);
     double pointerValue(int pointer);

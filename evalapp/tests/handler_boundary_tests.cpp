@@ -88,7 +88,7 @@ TEST(FormTimer, TicksOnlyWhenEnabledWithAnInterval)
         timer.Interval(c.interval);
         EXPECT_EQ(timer.running(), c.running) << c.enabled << " " << c.interval;
         EXPECT_EQ(timer.Enabled(), c.enabled);
-        EXPECT_GE(timer.Interval(), 0);
+        EXPECT_EQ(timer.Interval(), c.interval < 0 ? 0 : c.interval);  // a negative interval reads as 0
     }
 }
 

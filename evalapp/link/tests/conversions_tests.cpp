@@ -25,6 +25,14 @@ TEST(TachToRpm, CountsAndSpeeds)
     EXPECT_GT(slowest, 83.0f);
 }
 
+TEST(SignedByte, UpperHalfIsNegative)
+{
+    struct Case { int16_t code; int16_t value; };
+    for (const Case c : {Case{0, 0}, {1, 1}, {127, 127}, {128, -128}, {200, -56}, {255, -1}}) {
+        EXPECT_EQ(signedByte(c.code), c.value) << c.code;
+    }
+}
+
 TEST(Volts, EachRailHasItsOwnScale)
 {
     struct Case { int16_t rail; int16_t code; float v8; float v10; };
