@@ -358,10 +358,12 @@ TEST_F(WizardTest, FinishOnAMotherboardRowTakesTheMotherboardRoad)
     EXPECT_EQ(state().Dev_Address, 0x2D);
     EXPECT_EQ(state().Link_Is_Printer_Port, 0);
     EXPECT_EQ(state().Link_Medium, 0);
-    // The start-up's writes reached the chip over the motherboard; the printer port carried
-    // only the switch devices.
+    // The start-up's writes reached the chip over the motherboard, none over the printer port.
+    // Only the motherboard was searched, so the parallel-port engine still drives the inverted
+    // line table it starts with: on this plain-wired board the switch bytes reach no device.
     EXPECT_EQ(board().chip().peek(0x7D), 0x04);
     for (const std::string& t : busTransfers()) EXPECT_NE(t.rfind("5A", 0), 0u) << t;
+    EXPECT_TRUE(switchTransfers().empty());
     EXPECT_FALSE(board().heaterOn(1));
     EXPECT_FALSE(board().heaterOn(2));
     EXPECT_TRUE(main.isVisible());
