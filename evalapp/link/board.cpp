@@ -97,13 +97,13 @@ void Switches::FollowRegisterWrite(uint8_t reg)
 {
     const int16_t saved = s_.Reg_Address;
     switch (reg) {
-    case kConfig3:
+    case reg::Config3:
         followConfig3();
         break;
-    case kConfig2:
+    case reg::Config2:
         followConfig2();
         break;
-    case kConfig4:
+    case reg::Config4:
         followConfig4();
         break;
     default:
@@ -115,7 +115,7 @@ void Switches::FollowRegisterWrite(uint8_t reg)
 
 void Switches::followConfig3()
 {
-    const bool alert = readRegister(s_, link_, kConfig3) & 0x01;
+    const bool alert = link_.read(reg::Config3) & 0x01;
     u5_.Status(D, alert);
     u5_.Status(E, !alert);
     u5_.WriteSwitch();
@@ -124,7 +124,7 @@ void Switches::followConfig3()
 
 void Switches::followConfig2()
 {
-    const auto value = static_cast<uint8_t>(readRegister(s_, link_, kConfig2) & 0xFF);
+    const auto value = static_cast<uint8_t>(link_.read(reg::Config2) & 0xFF);
     setWiring(u5_, A, B, C, value & 0x01);
     u5_.WriteSwitch();
     setWiring(u5_, H, G, F, value & 0x02);
@@ -138,7 +138,7 @@ void Switches::followConfig2()
 
 void Switches::followConfig4()
 {
-    const bool alertPin = readRegister(s_, link_, kConfig4) & 0x01;
+    const bool alertPin = link_.read(reg::Config4) & 0x01;
     u4_.Status(G, alertPin);
     u4_.Status(H, !alertPin);
     u4_.WriteSwitch();
@@ -150,10 +150,10 @@ void Switches::followConfig4()
 void Switches::Sync_Switches_To_Config()
 {
     uint8_t next = 0;
-    if (readRegister(s_, link_, kConfig3) & 0x02) {
+    if (link_.read(reg::Config3) & 0x02) {
         next = ReadSwitchDevice(kU6) & 0x1F;
     } else {
-        const bool twoWire = readRegister(s_, link_, kConfig2) & 0x08;
+        const bool twoWire = link_.read(reg::Config2) & 0x08;
         next = static_cast<uint8_t>((ReadSwitchDevice(kU6) & 0x1F) | (twoWire ? 0xA0 : 0x40));
     }
     WriteSwitchDevice(kU6, next);

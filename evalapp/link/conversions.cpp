@@ -9,8 +9,6 @@ namespace qx::app {
 
 namespace {
 
-constexpr uint8_t kTachMinimumLow[kFans] = {0x54, 0x56, 0x58, 0x5A};
-
 // Rounded down after a small tolerance, at most 255; the result must fit 16 bits.
 int16_t limitCode(double x)
 {
@@ -69,13 +67,13 @@ void Conversions::Write_Tach_Limit(float rpm, int16_t fan)
     const int16_t lowByte = static_cast<int16_t>(n & 0xFF);
     const int16_t highByte = static_cast<int16_t>((n & ~0xFF) / 256);
 
-    writeRegister(s_, link_, kTachMinimumLow[i], lowByte);
-    writeRegister(s_, link_, static_cast<uint8_t>(kTachMinimumLow[i] + 1), highByte);
+    link_.write(reg::TachMinimum[static_cast<size_t>(i)].low, lowByte);
+    link_.write(reg::TachMinimum[static_cast<size_t>(i)].high, highByte);
 }
 
 void Conversions::Temp_Fraction_Text(int16_t zone)
 {
-    const int16_t value = readRegister(s_, link_, kExtRes2);
+    const int16_t value = link_.read(reg::ExtendedResolution2);
     switch (zone) {
     case 0: s_.Reg_Read_Value = field(value, 4); break;
     case 1: s_.Reg_Read_Value = field(value, 2); break;
@@ -88,7 +86,7 @@ void Conversions::Temp_Fraction_Text(int16_t zone)
 
 int16_t Conversions::Get_Ext_Res_Bits(int16_t rail)
 {
-    const int16_t value = readRegister(s_, link_, rail == 1 ? kExtRes2 : kExtRes1);
+    const int16_t value = link_.read(rail == 1 ? reg::ExtendedResolution2 : reg::ExtendedResolution1);
     switch (rail) {
     case 0: s_.Reg_Read_Value = field(value, 6); break;
     case 1: s_.Reg_Read_Value = field(value, 0); break;

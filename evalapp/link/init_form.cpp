@@ -31,8 +31,6 @@ namespace qx::app {
 
 namespace {
 
-constexpr uint8_t kCompanyIdRegister = 0x3E;
-constexpr uint8_t kCompanyId = 0x41;
 constexpr double kMediumShare = 33;  // the progress bar's share of each medium
 
 // Runs one step; a failure is skipped and the caller goes on with its next step.
@@ -515,9 +513,9 @@ void InitForm::Search_Printer_Ports()
             for (Bool16 inverted : {kFalse, kTrue}) {
                 protocol->DataInverted(inverted);
                 for (uint8_t a : Candidate_Addresses) {
-                    const uint8_t first = protocol->PortRead(a, kCompanyIdRegister);
-                    const uint8_t second = protocol->PortRead(a, kCompanyIdRegister);
-                    if (first == kCompanyId || second == kCompanyId) {
+                    const uint8_t first = protocol->PortRead(a, reg::CompanyId);
+                    const uint8_t second = protocol->PortRead(a, reg::CompanyId);
+                    if (first == reg::kCompanyIdValue || second == reg::kCompanyIdValue) {
                         ppFinds_.push_back({a, p, protocol->DataInverted().raw});
                         ++PP_Found_Count;
                     }
@@ -537,7 +535,7 @@ void InitForm::Search_SMBus()
             progressStep(step);
             redrawSearchingPage();
             const uint8_t address7 = a / 2;
-            if (motherboardSMBus()->PortRead(address7, kCompanyIdRegister) == kCompanyId) {
+            if (motherboardSMBus()->PortRead(address7, reg::CompanyId) == reg::kCompanyIdValue) {
                 SMBus_Found_Address.push_back(address7);
                 ++SMBus_Found_Count;
             }

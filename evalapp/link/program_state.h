@@ -9,15 +9,12 @@
 #include <string>
 
 #include "comport/include/kvncomport06.h"
+#include "evalapp/link/register_map.h"
 #include "platform/host/host.h"
 
 namespace qx::app {
 
-// Channel counts and orders used by the arrays below.
-inline constexpr int kZones = 3;     // 0 Local, 1 Remote1, 2 Remote2
-inline constexpr int kRails = 5;     // 0 5V, 1 12V, 2 Vccp, 3 Vcc, 4 2.5V
-inline constexpr int kFans = 4;      // fans 1..4 at 0..3
-inline constexpr int kPwmOutputs = 3;  // PWM outputs 1..3 at 0..2
+// Channel counts and orders: see register_map.h.
 
 // Register_Table rows 0..70, columns 0..3; rows 0..64 are in use.
 inline constexpr int kRegisterTableRows = 71;

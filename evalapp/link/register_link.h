@@ -62,6 +62,7 @@ public:
     // 0..255 fails with Overflow before anything is sent; a hook's failure reaches the caller
     // after the write itself was done.
     void Write_Register() override;
+    ProgramState& state() override { return s_; }
     // SMBus send byte and receive byte over the parallel-port engine, whichever road the chip's
     // registers take. DeviceAddress is the 8-bit form.
     void Send_Byte(uint8_t DeviceAddress, uint8_t Data);

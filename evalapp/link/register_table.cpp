@@ -3,83 +3,73 @@
 namespace qx::app {
 
 const std::array<TrackedRegister, kTrackedRegisters> kTrackedRegisterDefaults{{
-    {0x30, 0xFF},  // PWM1 Current Duty Cycle
-    {0x31, 0xFF},  // PWM2 Current Duty Cycle
-    {0x32, 0xFF},  // PWM3 Current Duty Cycle
-    {0x40, 0x00},  // Configuration Reg. 1
-    {0x44, 0x00},  // 2.5V Low Limit
-    {0x45, 0xFF},  // 2.5V High Limit
-    {0x46, 0x00},  // Vccp Low Limit
-    {0x47, 0xFF},  // Vccp High Limit
-    {0x48, 0x00},  // Vcc Low Limit
-    {0x49, 0xFF},  // Vcc High Limit
-    {0x4A, 0x00},  // 5V Low Limit
-    {0x4B, 0xFF},  // 5V High Limit
-    {0x4C, 0x00},  // 12V Low Limit
-    {0x4D, 0xFF},  // 12V High Limit
-    {0x4E, 0x81},  // Remote1 Temp. Low Limit
-    {0x4F, 0x7F},  // Remote1 Temp. High Limit
-    {0x50, 0x81},  // Local Temp. Low Limit
-    {0x51, 0x7F},  // Local Temp. High Limit
-    {0x52, 0x81},  // Remote2 Temp. Low Limit
-    {0x53, 0x7F},  // Remote2 Temp. High Limit
-    {0x54, 0xFF},  // Tach1 Minimum Low Byte
-    {0x55, 0xFF},  // Tach1 Minimum High Byte
-    {0x56, 0xFF},  // Tach2 Minimum Low Byte
-    {0x57, 0xFF},  // Tach2 Minimum High Byte
-    {0x58, 0xFF},  // Tach3 Minimum Low Byte
-    {0x59, 0xFF},  // Tach3 Minimum High Byte
-    {0x5A, 0xFF},  // Tach4 Minimum Low Byte
-    {0x5B, 0xFF},  // Tach4 Minimum High Byte
-    {0x5C, 0x62},  // PWM1 Configuration Register
-    {0x5D, 0x62},  // PWM2 Configuration Register
-    {0x5E, 0x62},  // PWM3 Configuration Register
-    {0x5F, 0xC4},  // Remote1 Trange/PWM1 Freq
-    {0x60, 0xC4},  // Local Trange/PWM2 Freq.
-    {0x61, 0xC4},  // Remote 2 Trange/PWM3 Freq.
-    {0x62, 0x00},  // Enhance Acoustics Reg 1
-    {0x63, 0x00},  // Enhance Acoustics Reg. 2
-    {0x64, 0x80},  // PWM1 Min. Duty Cycle
-    {0x65, 0x80},  // PWM2 Min. Duty Cycle
-    {0x66, 0x80},  // PWM3 Min. Duty Cycle
-    {0x67, 0x5A},  // Remote1 Temp Tmin
-    {0x68, 0x5A},  // Local Temp Tmin
-    {0x69, 0x5A},  // Remote2 Temp Tmin
-    {0x6A, 0x64},  // Remote1 Therm Limit
-    {0x6B, 0x64},  // Local Therm Limit
-    {0x6C, 0x64},  // Remote2 Therm Limit
-    {0x6D, 0x44},  // Remote1/Local Hysteresis
-    {0x6E, 0x40},  // Remote2 Hysteresis
-    {0x6F, 0x00},  // XOR Tree Test Enable
-    {0x70, 0x00},  // Remote1 Temp Offset
-    {0x71, 0x00},  // Local Temp Offset
-    {0x72, 0x00},  // Remote2 Temp Offset
-    {0x73, 0x00},  // Configuration Reg. 2
-    {0x74, 0x00},  // Interrupt Mask 1 Reg.
-    {0x75, 0x00},  // Interrupt Mask 2 Reg.
-    {0x76, 0x00},  // Extended Resolution 1
-    {0x77, 0x00},  // Extended Resolution 2
-    {0x78, 0x00},  // Configuration Reg. 3
-    {0x7A, 0x00},  // PROCHOT Limit
-    {0x7B, 0x55},  // Fan Pulses Per Revolution
-    {0x33, 0x64},  // Remote1 Op Point
-    {0x34, 0x64},  // Local Op Point
-    {0x35, 0x64},  // Remote2 Op Point
-    {0x36, 0x00},  // Dynamic Tmin Reg1
-    {0x37, 0x00},  // Dynamic Tmin Reg2
-    {0x7D, 0x00},  // Configuration Reg. 4
+    {reg::PwmDuty[0], 0xFF},  // PWM1 Current Duty Cycle
+    {reg::PwmDuty[1], 0xFF},  // PWM2 Current Duty Cycle
+    {reg::PwmDuty[2], 0xFF},  // PWM3 Current Duty Cycle
+    {reg::Config1, 0x00},  // Configuration Reg. 1
+    {reg::RailLimit[4].low, 0x00},  // 2.5V Low Limit
+    {reg::RailLimit[4].high, 0xFF},  // 2.5V High Limit
+    {reg::RailLimit[2].low, 0x00},  // Vccp Low Limit
+    {reg::RailLimit[2].high, 0xFF},  // Vccp High Limit
+    {reg::RailLimit[3].low, 0x00},  // Vcc Low Limit
+    {reg::RailLimit[3].high, 0xFF},  // Vcc High Limit
+    {reg::RailLimit[0].low, 0x00},  // 5V Low Limit
+    {reg::RailLimit[0].high, 0xFF},  // 5V High Limit
+    {reg::RailLimit[1].low, 0x00},  // 12V Low Limit
+    {reg::RailLimit[1].high, 0xFF},  // 12V High Limit
+    {reg::TemperatureLimit[1].low, 0x81},  // Remote1 Temp. Low Limit
+    {reg::TemperatureLimit[1].high, 0x7F},  // Remote1 Temp. High Limit
+    {reg::TemperatureLimit[0].low, 0x81},  // Local Temp. Low Limit
+    {reg::TemperatureLimit[0].high, 0x7F},  // Local Temp. High Limit
+    {reg::TemperatureLimit[2].low, 0x81},  // Remote2 Temp. Low Limit
+    {reg::TemperatureLimit[2].high, 0x7F},  // Remote2 Temp. High Limit
+    {reg::TachMinimum[0].low, 0xFF},  // Tach1 Minimum Low Byte
+    {reg::TachMinimum[0].high, 0xFF},  // Tach1 Minimum High Byte
+    {reg::TachMinimum[1].low, 0xFF},  // Tach2 Minimum Low Byte
+    {reg::TachMinimum[1].high, 0xFF},  // Tach2 Minimum High Byte
+    {reg::TachMinimum[2].low, 0xFF},  // Tach3 Minimum Low Byte
+    {reg::TachMinimum[2].high, 0xFF},  // Tach3 Minimum High Byte
+    {reg::TachMinimum[3].low, 0xFF},  // Tach4 Minimum Low Byte
+    {reg::TachMinimum[3].high, 0xFF},  // Tach4 Minimum High Byte
+    {reg::PwmConfig[0], 0x62},  // PWM1 Configuration Register
+    {reg::PwmConfig[1], 0x62},  // PWM2 Configuration Register
+    {reg::PwmConfig[2], 0x62},  // PWM3 Configuration Register
+    {reg::TrangePwmFrequency[0], 0xC4},  // Remote1 Trange/PWM1 Freq
+    {reg::TrangePwmFrequency[1], 0xC4},  // Local Trange/PWM2 Freq.
+    {reg::TrangePwmFrequency[2], 0xC4},  // Remote 2 Trange/PWM3 Freq.
+    {reg::EnhanceAcoustics1, 0x00},  // Enhance Acoustics Reg 1
+    {reg::EnhanceAcoustics2, 0x00},  // Enhance Acoustics Reg. 2
+    {reg::PwmMinimumDuty[0], 0x80},  // PWM1 Min. Duty Cycle
+    {reg::PwmMinimumDuty[1], 0x80},  // PWM2 Min. Duty Cycle
+    {reg::PwmMinimumDuty[2], 0x80},  // PWM3 Min. Duty Cycle
+    {reg::Tmin[1], 0x5A},  // Remote1 Temp Tmin
+    {reg::Tmin[0], 0x5A},  // Local Temp Tmin
+    {reg::Tmin[2], 0x5A},  // Remote2 Temp Tmin
+    {reg::ThermLimit[1], 0x64},  // Remote1 Therm Limit
+    {reg::ThermLimit[0], 0x64},  // Local Therm Limit
+    {reg::ThermLimit[2], 0x64},  // Remote2 Therm Limit
+    {reg::Hysteresis1, 0x44},  // Remote1/Local Hysteresis
+    {reg::Hysteresis2, 0x40},  // Remote2 Hysteresis
+    {reg::XorTest, 0x00},  // XOR Tree Test Enable
+    {reg::TemperatureOffset[1], 0x00},  // Remote1 Temp Offset
+    {reg::TemperatureOffset[0], 0x00},  // Local Temp Offset
+    {reg::TemperatureOffset[2], 0x00},  // Remote2 Temp Offset
+    {reg::Config2, 0x00},  // Configuration Reg. 2
+    {reg::InterruptMask1, 0x00},  // Interrupt Mask 1 Reg.
+    {reg::InterruptMask2, 0x00},  // Interrupt Mask 2 Reg.
+    {reg::ExtendedResolution1, 0x00},  // Extended Resolution 1
+    {reg::ExtendedResolution2, 0x00},  // Extended Resolution 2
+    {reg::Config3, 0x00},  // Configuration Reg. 3
+    {reg::ProchotLimit, 0x00},  // PROCHOT Limit
+    {reg::FanPulsesPerRevolution, 0x55},  // Fan Pulses Per Revolution
+    {reg::OperatingPoint[1], 0x64},  // Remote1 Op Point
+    {reg::OperatingPoint[0], 0x64},  // Local Op Point
+    {reg::OperatingPoint[2], 0x64},  // Remote2 Op Point
+    {reg::DynamicTmin1, 0x00},  // Dynamic Tmin Reg1
+    {reg::DynamicTmin2, 0x00},  // Dynamic Tmin Reg2
+    {reg::Config4, 0x00},  // Configuration Reg. 4
 }};
 
-namespace {
-constexpr uint8_t kPwm1Config = 0x5C;
-constexpr uint8_t kPwm3Config = 0x5E;
-constexpr uint8_t kAcoustics1 = 0x62;
-constexpr uint8_t kRemote1OpPoint = 0x33;
-constexpr uint8_t kLocalOpPoint = 0x34;
-constexpr uint8_t kRemote2OpPoint = 0x35;
-constexpr uint8_t kDynTmin1 = 0x36;
-constexpr uint8_t kDynTmin2 = 0x37;
-}  // namespace
 
 void RegisterModel::Init_Register_Table()
 {
@@ -94,7 +84,7 @@ void RegisterModel::Init_Register_Table()
 void RegisterModel::Track_Register_Change(uint8_t reg)
 {
     s_.Reg_Address = reg;
-    if (reg == kExtRes1 || reg == kExtRes2) return;
+    if (reg == reg::ExtendedResolution1 || reg == reg::ExtendedResolution2) return;
     link_.Read_Register();
     for (int row = 0; row < kTrackedRegisters; ++row) {
         auto& r = s_.Register_Table[row];
@@ -110,13 +100,13 @@ void RegisterModel::Track_Register_Change(uint8_t reg)
 
 void RegisterModel::Track_PWM_Manual(uint8_t reg, uint8_t data)
 {
-    if (reg < kPwm1Config || reg > kPwm3Config) return;
-    s_.PWM_Manual[reg - kPwm1Config] = (data & 0xE0) / 32 == 7;
+    if (reg < reg::PwmConfig[0] || reg > reg::PwmConfig[2]) return;
+    s_.PWM_Manual[reg - reg::PwmConfig[0]] = (data & 0xE0) / 32 == 7;
 }
 
 void RegisterModel::readBehaviour(int n)
 {
-    readRegister(s_, link_, static_cast<uint8_t>(kPwm1Config + n));
+    link_.read(reg::PwmConfig[static_cast<size_t>(n)]);
     s_.Reg_Read_Value = static_cast<int16_t>((low() & 0xE0) / 32);
     s_.PWM_Behaviour[n] = s_.Reg_Read_Value;
 }
@@ -124,31 +114,31 @@ void RegisterModel::readBehaviour(int n)
 void RegisterModel::Refresh_Config_Cache(uint8_t reg)
 {
     switch (reg) {
-    case kConfig1:
+    case reg::Config1:
         Read_Current_Mode();
         break;
-    case kPwm1Config:
-    case kPwm1Config + 1:
-    case kPwm3Config:
-        readBehaviour(reg - kPwm1Config);
+    case reg::PwmConfig[0]:
+    case reg::PwmConfig[1]:
+    case reg::PwmConfig[2]:
+        readBehaviour(reg - reg::PwmConfig[0]);
         break;
-    case kAcoustics1:
+    case reg::EnhanceAcoustics1:
         Read_Hyst_Flags();
         break;
-    case kRemote1OpPoint:
-        readRegister(s_, link_, reg);
+    case reg::OperatingPoint[1]:
+        link_.read(reg);
         s_.Op_Point[1] = low();
         break;
-    case kLocalOpPoint:
-        readRegister(s_, link_, reg);
+    case reg::OperatingPoint[0]:
+        link_.read(reg);
         s_.Op_Point[0] = low();
         break;
-    case kRemote2OpPoint:
-        readRegister(s_, link_, reg);
+    case reg::OperatingPoint[2]:
+        link_.read(reg);
         s_.Op_Point[2] = low();
         break;
-    case kDynTmin1:
-    case kDynTmin2:
+    case reg::DynamicTmin1:
+    case reg::DynamicTmin2:
         Read_OpPoint_Settings();
         break;
     default:
@@ -158,7 +148,7 @@ void RegisterModel::Refresh_Config_Cache(uint8_t reg)
 
 void RegisterModel::Read_Current_Mode()
 {
-    readRegister(s_, link_, kConfig1);
+    link_.read(reg::Config1);
     s_.Current_Mode = bit(4);
 }
 
@@ -172,7 +162,7 @@ void RegisterModel::Read_PWM_Behaviour()
 
 void RegisterModel::Read_Hyst_Flags()
 {
-    readRegister(s_, link_, kAcoustics1);
+    link_.read(reg::EnhanceAcoustics1);
     s_.Hyst_Off[0] = bit(5);
     s_.Hyst_Off[1] = bit(6);
     s_.Hyst_Off[2] = bit(7);
@@ -180,13 +170,13 @@ void RegisterModel::Read_Hyst_Flags()
 
 void RegisterModel::Read_OpPoint_Settings()
 {
-    readRegister(s_, link_, kLocalOpPoint);
+    link_.read(reg::OperatingPoint[0]);
     s_.Op_Point[0] = low();
-    readRegister(s_, link_, kRemote1OpPoint);
+    link_.read(reg::OperatingPoint[1]);
     s_.Op_Point[1] = low();
-    readRegister(s_, link_, kRemote2OpPoint);
+    link_.read(reg::OperatingPoint[2]);
     s_.Op_Point[2] = low();
-    readRegister(s_, link_, kDynTmin1);
+    link_.read(reg::DynamicTmin1);
     s_.Dyn_Tmin_On[0] = bit(6);
     s_.Dyn_Tmin_On[1] = bit(5);
     s_.Dyn_Tmin_On[2] = bit(7);
@@ -195,9 +185,9 @@ void RegisterModel::Read_OpPoint_Settings()
 
 void RegisterModel::Read_Cycle_Times()
 {
-    readRegister(s_, link_, kDynTmin1);
+    link_.read(reg::DynamicTmin1);
     const bool remote1High = bit(0);
-    readRegister(s_, link_, kDynTmin2);
+    link_.read(reg::DynamicTmin2);
     s_.Cycle_Code[1] = static_cast<int16_t>((low() & 0xC0) / 64 + (remote1High ? 4 : 0));
     s_.Cycle_Code[0] = static_cast<int16_t>((low() & 0x38) / 8);
     s_.Cycle_Code[2] = static_cast<int16_t>(low() & 0x07);
@@ -205,7 +195,7 @@ void RegisterModel::Read_Cycle_Times()
 
 void RegisterModel::Set_Config4_Bit2()
 {
-    writeRegister(s_, link_, kConfig4, static_cast<int16_t>(readRegister(s_, link_, kConfig4) | 4));
+    link_.write(reg::Config4, static_cast<int16_t>(link_.read(reg::Config4) | 4));
 }
 
 }  // namespace qx::app

@@ -232,14 +232,13 @@ void ControlTab::txtProcTime_Change()
 
 void ControlTab::setRegisterBit0(uint8_t reg, bool set)
 {
-    ProgramState& s = program_.state;
-    const int16_t value = readRegister(s, program_.link, reg);
-    writeRegister(s, program_.link, reg, set ? static_cast<int16_t>(value | 0x01) : static_cast<int16_t>(value & ~0x01));
+    const int16_t value = program_.link.read(reg);
+    program_.link.write(reg, set ? static_cast<int16_t>(value | 0x01) : static_cast<int16_t>(value & ~0x01));
 }
 
 void ControlTab::optSMBAlert_Click()
 {
-    setRegisterBit0(kConfig3, true);
+    setRegisterBit0(reg::Config3, true);
     if (optSMBAlert->Value()) {
         program_.Switch_U5.Status(E, false);
         program_.Switch_U5.Status(D, true);
@@ -249,7 +248,7 @@ void ControlTab::optSMBAlert_Click()
 
 void ControlTab::optPWM2_Click()
 {
-    setRegisterBit0(kConfig3, false);
+    setRegisterBit0(reg::Config3, false);
     if (optPWM2->Value()) {
         program_.Switch_U5.Status(D, false);
         program_.Switch_U5.Status(E, true);
@@ -259,7 +258,7 @@ void ControlTab::optPWM2_Click()
 
 void ControlTab::optPROCHOT_Click()
 {
-    setRegisterBit0(kConfig4, true);
+    setRegisterBit0(reg::Config4, true);
     if (optPROCHOT->Value()) {
         program_.Switch_U4.Status(H, false);
         program_.Switch_U4.Status(G, true);
@@ -271,7 +270,7 @@ void ControlTab::optPROCHOT_Click()
 
 void ControlTab::optTach4_Click()
 {
-    setRegisterBit0(kConfig4, false);
+    setRegisterBit0(reg::Config4, false);
     if (optTach4->Value()) {
         program_.Switch_U4.Status(G, false);
         program_.Switch_U4.Status(H, true);
@@ -321,7 +320,7 @@ void ControlTab::Set_Up_Board_Switches()
     u6.Status(E, false);
     u6.WriteSwitch();
 
-    if (readRegister(program_.state, program_.link, kConfig4) & 0x01) {
+    if (program_.link.read(reg::Config4) & 0x01) {
         u4.Status(G, true);
         u4.Status(H, false);
         u4.WriteSwitch();
@@ -337,8 +336,7 @@ void ControlTab::Set_Up_Board_Switches()
 
 void ControlTab::SetUp_TH5V_Bit()
 {
-    ProgramState& s = program_.state;
-    writeRegister(s, program_.link, kConfig4, static_cast<int16_t>(readRegister(s, program_.link, kConfig4) & ~0x02));
+    program_.link.write(reg::Config4, static_cast<int16_t>(program_.link.read(reg::Config4) & ~0x02));
 }
 
 void ControlTab::Show_Board_Panel()

@@ -8,6 +8,7 @@
 
 #include <QWidget>
 
+#include "evalapp/link/register_map.h"
 #include "evalapp/link/window_registry.h"
 
 class QLineEdit;
@@ -31,19 +32,19 @@ struct EasySetupStep {
 };
 
 inline constexpr std::array<EasySetupStep, 13> kEasySetupSteps{{
-    {0x40, true, 0, "Configuration1 (40h)", "\t           ", "Set Start Bit (Bit 0 =1)"},
-    {0x50, false, 10, "Local Temp Low Limit (50h)", "               ", "Set to 10°C"},
-    {0x4E, false, 10, "Remote1 Temp Low Limit (4Eh)", "         ", "Set to 10°C"},
-    {0x52, false, 10, "Remote2 Temp Low Limit (52h)", "         ", "Set to 10°C"},
-    {0x51, false, 80, "Local Temp High Limit (51h)", "              ", "Set to 80°C"},
-    {0x4F, false, 80, "Remote1 Temp High Limit (4Fh)", "        ", "Set to 80°C"},
-    {0x53, false, 80, "Remote2 Temp High Limit (53h)", "        ", "Set to 80°C"},
-    {0x68, false, 40, "Local Tmin (68h)", "                               ", "Set to 40°C"},
-    {0x67, false, 40, "Remote1 Tmin (67h)", "\t          ", "Set to 40°C"},
-    {0x69, false, 40, "Remote2 Tmin (69h)", "\t          ", "Set to 40°C"},
-    {0x34, false, 60, "Local Operating Point (34h)", "\t          ", "Set to 60°C"},
-    {0x33, false, 60, "Remote1 Operating Point (33h)", "         ", "Set to 60°C"},
-    {0x35, false, 60, "Remote2 Operating Point (35h)", "         ", "Set to 60°C"},
+    {reg::Config1, true, 0, "Configuration1 (40h)", "\t           ", "Set Start Bit (Bit 0 =1)"},
+    {reg::TemperatureLimit[0].low, false, 10, "Local Temp Low Limit (50h)", "               ", "Set to 10°C"},
+    {reg::TemperatureLimit[1].low, false, 10, "Remote1 Temp Low Limit (4Eh)", "         ", "Set to 10°C"},
+    {reg::TemperatureLimit[2].low, false, 10, "Remote2 Temp Low Limit (52h)", "         ", "Set to 10°C"},
+    {reg::TemperatureLimit[0].high, false, 80, "Local Temp High Limit (51h)", "              ", "Set to 80°C"},
+    {reg::TemperatureLimit[1].high, false, 80, "Remote1 Temp High Limit (4Fh)", "        ", "Set to 80°C"},
+    {reg::TemperatureLimit[2].high, false, 80, "Remote2 Temp High Limit (53h)", "        ", "Set to 80°C"},
+    {reg::Tmin[0], false, 40, "Local Tmin (68h)", "                               ", "Set to 40°C"},
+    {reg::Tmin[1], false, 40, "Remote1 Tmin (67h)", "\t          ", "Set to 40°C"},
+    {reg::Tmin[2], false, 40, "Remote2 Tmin (69h)", "\t          ", "Set to 40°C"},
+    {reg::OperatingPoint[0], false, 60, "Local Operating Point (34h)", "\t          ", "Set to 60°C"},
+    {reg::OperatingPoint[1], false, 60, "Remote1 Operating Point (33h)", "         ", "Set to 60°C"},
+    {reg::OperatingPoint[2], false, 60, "Remote2 Operating Point (35h)", "         ", "Set to 60°C"},
 }};
 
 // The "Easy Setup Log" window: a heading, the thirteen steps as text, and "Close".

@@ -18,7 +18,6 @@
 namespace qx::app {
 
 namespace {
-constexpr uint8_t kFanPulsesRegister = 0x7B;
 }  // namespace
 
 MainForm::MainForm(Program& program) : program_(program)
@@ -148,7 +147,7 @@ void MainForm::Set_Log_Defaults()
 void MainForm::Read_Fan_Pulses()
 {
     ProgramState& s = program_.state;
-    const int value = readRegister(s, program_.link, kFanPulsesRegister) & 0xFF;
+    const int value = program_.link.read(reg::FanPulsesPerRevolution) & 0xFF;
     for (int fan = 0; fan < kFans; ++fan)
         s.Pulses_Measured[static_cast<size_t>(fan)] = static_cast<float>(((value >> (2 * fan)) & 0x03) + 1);
 }

@@ -66,7 +66,7 @@ void MonitoringPoll::Poll_Temperature()
 {
     const int z = stepCounter(record_.Temp_Counter, kThreeChannelWrap) % kZones;
     program_.conversions.Temp_Fraction_Text(static_cast<int16_t>(z));  // 0x77 before the value
-    const int16_t r = readRegister(s_, program_.link, kTemperatureRegister[z]);
+    const int16_t r = program_.link.read(kTemperatureRegister[z]);
     const double fraction = numberOf(s_.Temp_Fraction);
     float t = 0;
     if (r < 128) {
@@ -90,8 +90,8 @@ void MonitoringPoll::Poll_Temperature()
 void MonitoringPoll::Poll_Fan_Speed()
 {
     const int n = stepCounter(record_.Fan_Counter, kFourFiveChannelWrap) % kFans;
-    const int16_t low = readRegister(s_, program_.link, kTachLowRegister[n]);
-    const int16_t high = readRegister(s_, program_.link, static_cast<uint8_t>(kTachLowRegister[n] + 1));
+    const int16_t low = program_.link.read(kTachLowRegister[n]);
+    const int16_t high = program_.link.read(static_cast<uint8_t>(kTachLowRegister[n] + 1));
     const float count = static_cast<float>(high * 256 + low);
     const size_t i = static_cast<size_t>(n);
     // A fan whose real pulses per revolution are set to 0 shows 0 RPM.
@@ -104,7 +104,7 @@ void MonitoringPoll::Poll_Voltage()
 {
     const int k = stepCounter(record_.Volt_Counter, kFourFiveChannelWrap) % kRails;
     const int16_t ext = program_.conversions.Get_Ext_Res_Bits(static_cast<int16_t>(k));  // before the value
-    const int16_t reading = readRegister(s_, program_.link, kRailRegister[k]);
+    const int16_t reading = program_.link.read(kRailRegister[k]);
     const int16_t code = static_cast<int16_t>(reading * 4 + ext);
     s_.Volt_Reading[static_cast<size_t>(k)] = Volts_10Bit(static_cast<int16_t>(k), code);
 
@@ -117,8 +117,8 @@ void MonitoringPoll::Poll_Voltage()
 void MonitoringPoll::Poll_Tmin_OpPoint()
 {
     const ZonePair& pair = kZonePairs[stepCounter(record_.Zone_Counter, kThreeChannelWrap) % kZones];
-    s_.Tmin_Value[static_cast<size_t>(pair.tminZone)] = signedByte(readRegister(s_, program_.link, pair.tminRegister));
-    s_.Op_Point[static_cast<size_t>(pair.opPointZone)] = signedByte(readRegister(s_, program_.link, pair.opPointRegister));
+    s_.Tmin_Value[static_cast<size_t>(pair.tminZone)] = signedByte(program_.link.read(pair.tminRegister));
+    s_.Op_Point[static_cast<size_t>(pair.opPointZone)] = signedByte(program_.link.read(pair.opPointRegister));
 
     for (size_t z = 0; z < static_cast<size_t>(kZones); ++z) {
         tab_.lblTmin1[z]->setText(s_.Dyn_Tmin_On[z] ? QString::fromStdString(numberText(s_.Tmin_Value[z])) : "Disabled");
@@ -136,7 +136,7 @@ void MonitoringPoll::Poll_Therm_Percent()
         return;
     }
 
-    const int16_t r = readRegister(s_, program_.link, kProchotStatus);
+    const int16_t r = program_.link.read(kProchotStatus);
     if (period != 0) record_.Therm_Percent = static_cast<float>(std::min(100.0, r * kThermCountPercentSeconds / period));
     chart.AddPoint(VisualDisplayTab::kTraceTherm, record_.Therm_Percent);
     if (s_.Prochot_Mode == 1) s_.Prochot_Time = r;

@@ -394,10 +394,10 @@ void VisualDisplayTab::Tab_SetUp()
     // unless a log keeps the poll's state.
     if (!s_.Saved_Visual_Timer) {
         if (s_.Easy_Setup_Done) form_.visual_timer->Enabled(true);
-        else if (readRegister(s_, program_.link, kConfig1) & 0x01) form_.visual_timer->Enabled(true);
+        else if (program_.link.read(reg::Config1) & 0x01) form_.visual_timer->Enabled(true);
     }
     // Fan 4's pin as THERM# (Configuration 3 PHOT): no fan 4, the THERM# percentage instead.
-    const bool thermPin = (readRegister(s_, program_.link, kConfig3) & 0x02) != 0;
+    const bool thermPin = (program_.link.read(reg::Config3) & 0x02) != 0;
     visualdisplaytext[kFan4Item]->setVisible(!thermPin);
     SSPanel11[kFan4Item]->setVisible(!thermPin);
     Strip2->LabelText(kThermLabel, thermPin ? "THERM%" : "");
@@ -417,8 +417,8 @@ void VisualDisplayTab::Set_Power_Mode_Captions()
 void VisualDisplayTab::Command1_Click()
 {
     for (const EasySetupStep& step : kEasySetupSteps) {
-        if (step.setStartBit) writeRegister(s_, program_.link, step.reg, static_cast<int16_t>(readRegister(s_, program_.link, step.reg) | 0x01));
-        else writeRegister(s_, program_.link, step.reg, step.value);
+        if (step.setStartBit) program_.link.write(step.reg, static_cast<int16_t>(program_.link.read(step.reg) | 0x01));
+        else program_.link.write(step.reg, step.value);
     }
     form_.Set_Up_Board_Switches();
     form_.visual_timer->Enabled(true);
@@ -548,7 +548,7 @@ float VisualDisplayTab::Gauge_Low_Limit()
     if (!item) return static_cast<float>(limits_gauge->PointerValue());
     double value = 0;
     switch (item->quantity) {
-    case Quantity::Temperature: value = signedByte(readRegister(s_, program_.link, item->lowRegister)); break;
+    case Quantity::Temperature: value = signedByte(program_.link.read(item->lowRegister)); break;
     case Quantity::Fan: {
         const size_t n = static_cast<size_t>(item->channel);
         const float rpm = Read_Tach_Limit(item->lowRegister, item->highRegister);
@@ -572,7 +572,7 @@ float VisualDisplayTab::Gauge_High_Limit()
     if (!item) return static_cast<float>(limits_gauge->PointerValue());
     double value = 0;
     switch (item->quantity) {
-    case Quantity::Temperature: value = signedByte(readRegister(s_, program_.link, item->highRegister)); break;
+    case Quantity::Temperature: value = signedByte(program_.link.read(item->highRegister)); break;
     case Quantity::Fan: value = kFanScaleMax; break;  // fans have no high limit
     case Quantity::Rail:
         value = currentItem() ? Read_Amp_Limit(item->highRegister) : Read_Volt_Limit(item->highRegister, static_cast<int16_t>(item->channel));
@@ -585,16 +585,16 @@ float VisualDisplayTab::Gauge_High_Limit()
 
 float VisualDisplayTab::Read_Tach_Limit(uint8_t lowRegister, uint8_t highRegister)
 {
-    const int16_t low = readRegister(s_, program_.link, lowRegister);
-    const int16_t high = readRegister(s_, program_.link, highRegister);
+    const int16_t low = program_.link.read(lowRegister);
+    const int16_t high = program_.link.read(highRegister);
     return Tach_To_RPM(static_cast<float>(high * 256 + low));
 }
 
-float VisualDisplayTab::Read_Volt_Limit(uint8_t reg, int16_t rail) { return Volts_8Bit(rail, readRegister(s_, program_.link, reg)); }
+float VisualDisplayTab::Read_Volt_Limit(uint8_t reg, int16_t rail) { return Volts_8Bit(rail, program_.link.read(reg)); }
 
 float VisualDisplayTab::Read_Amp_Limit(uint8_t reg)
 {
-    return static_cast<float>((readRegister(s_, program_.link, reg) * 4 - 310) * 3.3 / 12.8);
+    return static_cast<float>((program_.link.read(reg) * 4 - 310) * 3.3 / 12.8);
 }
 
 // A write made from a drag step. A transfer on the motherboard link runs the message loop, so the
@@ -670,10 +670,10 @@ void VisualDisplayTab::BarGraph_Move()
         };
         limits_gauge->Element(Gauge::kLowPointer);
         Set_Voltage_Pointer_Fixed(Gauge::kLowPointer);
-        if (lowMoved) writeRegister(s_, program_.link, item->lowRegister, code());
+        if (lowMoved) program_.link.write(item->lowRegister, code());
         limits_gauge->Element(Gauge::kHighPointer);
         Set_Voltage_Pointer_Fixed(Gauge::kHighPointer);
-        if (highMoved) writeRegister(s_, program_.link, item->highRegister, code());
+        if (highMoved) program_.link.write(item->highRegister, code());
         break;
     }
     case Quantity::Fan:
@@ -693,10 +693,10 @@ void VisualDisplayTab::BarGraph_Move()
         };
         limits_gauge->Element(Gauge::kLowPointer);
         Set_Voltage_Pointer_Sliding(Gauge::kLowPointer);
-        if (lowMoved) writeRegister(s_, program_.link, item->lowRegister, code());
+        if (lowMoved) program_.link.write(item->lowRegister, code());
         limits_gauge->Element(Gauge::kHighPointer);
         Set_Voltage_Pointer_Sliding(Gauge::kHighPointer);
-        if (highMoved) writeRegister(s_, program_.link, item->highRegister, code());
+        if (highMoved) program_.link.write(item->highRegister, code());
         break;
     }
     }
@@ -736,9 +736,9 @@ void VisualDisplayTab::customPointer() { form_.setCursor(Qt::PointingHandCursor)
 
 void VisualDisplayTab::Show_Interrupt_Lamps()
 {
-    const int16_t status1 = readRegister(s_, program_.link, kInterruptStatus1);
+    const int16_t status1 = program_.link.read(kInterruptStatus1);
     for (int bit = 0; bit < 7; ++bit) SSPanel11[static_cast<size_t>(kStatus1Lamp[bit])]->Value((status1 >> bit) & 1);
-    const int16_t status2 = readRegister(s_, program_.link, kInterruptStatus2);
+    const int16_t status2 = program_.link.read(kInterruptStatus2);
     for (const BitLamp& b : kStatus2Lamp) SSPanel11[static_cast<size_t>(b.lamp)]->Value((status2 >> b.bit) & 1);
     // The diode faults light the remote zones' lamps too; they never put one out.
     if (status2 & 0x40) SSPanel11[1]->Value(true);
@@ -793,7 +793,7 @@ void VisualDisplayTab::showPwmPanel(int16_t output, bool manual)
 void VisualDisplayTab::Get_PWM_Values()
 {
     const int k = MonitoringPoll::stepCounter(PWM_Counter, kPwmCounterWrap) % kPwmOutputs;
-    const int16_t duty = readRegister(s_, program_.link, static_cast<uint8_t>(kDutyRegister + k));
+    const int16_t duty = program_.link.read(static_cast<uint8_t>(kDutyRegister + k));
     s_.PWM_Duty_Text[static_cast<size_t>(k)] = dutyText(duty);
     // The panel shows its own output's text as last read, whichever output was read now.
     if (s_.Slider_PWM < 1 || s_.Slider_PWM > kPwmOutputs) return;
@@ -817,7 +817,7 @@ void VisualDisplayTab::Setup_Fan_Slider(int16_t item)
     showPwmPanel(fan.output, s_.PWM_Manual[outputIndex(fan.output)]);
     s_.Slider_PWM = fan.output;
     analog_output_slider->Caption(fan.caption);
-    const int16_t duty = readRegister(s_, program_.link, static_cast<uint8_t>(kDutyRegister + fan.output - 1));
+    const int16_t duty = program_.link.read(static_cast<uint8_t>(kDutyRegister + fan.output - 1));
     if (!pnlSlider->isHidden()) {
         analog_output_slider->Value(duty);
         lblDutyCycle1->setText(QString::fromStdString(dutyText(duty)));
@@ -850,7 +850,7 @@ void VisualDisplayTab::writeSliderDuty()
     if (!sliderOutput(analog_output_slider->Caption(), reg, index)) return;
     const int16_t duty = toInt16(roundHalfEven(analog_output_slider->Value()));
     PWM_Display(duty, index);
-    writeRegister(s_, program_.link, reg, duty);
+    program_.link.write(reg, duty);
 }
 
 void VisualDisplayTab::analog_output_slider_Scroll()

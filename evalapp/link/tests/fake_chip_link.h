@@ -60,13 +60,7 @@ public:
         hooks->Track_PWM_Manual(reg, data);
     }
 
-    // Writes a register the way every caller does: address and value into the state, then the link.
-    void write(uint8_t reg, int16_t value)
-    {
-        s_.Reg_Address = reg;
-        s_.Reg_Write_Value = value;
-        Write_Register();
-    }
+    ProgramState& state() override { return s_; }
 
     std::vector<uint8_t> readsInOrder() const
     {
