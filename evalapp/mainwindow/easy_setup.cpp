@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "evalapp/link/program.h"
-#include "evalapp/mainwindow/handler_boundary.h"
+#include "evalapp/ui/handler_boundary.h"
 
 namespace qx::app {
 

@@ -4,10 +4,10 @@
 
 #include "evalapp/link/program.h"
 #include "evalapp/mainwindow/control_tab.h"
-#include "evalapp/mainwindow/form_controls.h"
-#include "evalapp/mainwindow/handler_boundary.h"
+#include "evalapp/ui/form_controls.h"
+#include "evalapp/ui/handler_boundary.h"
 #include "evalapp/mainwindow/main_tab.h"
-#include "evalapp/mainwindow/program_end.h"
+#include "evalapp/ui/program_end.h"
 #include "evalapp/mainwindow/read_write_tab.h"
 #include "evalapp/mainwindow/visual_display_tab.h"
 #include "platform/controls/lamp.h"

@@ -7,7 +7,7 @@
 
 #include "evalapp/link/board.h"
 #include "evalapp/link/window_registry.h"
-#include "evalapp/mainwindow/form_timer.h"
+#include "evalapp/ui/form_timer.h"
 
 namespace qx::controls {
 class TabControl;

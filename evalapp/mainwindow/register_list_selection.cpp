@@ -1,6 +1,6 @@
 #include "evalapp/mainwindow/register_list_selection.h"
 
-#include "evalapp/mainwindow/form_controls.h"
+#include "evalapp/ui/form_controls.h"
 
 namespace qx::app {
 

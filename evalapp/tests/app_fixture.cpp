@@ -5,7 +5,7 @@
 
 #include "common/bool16.h"
 #include "comport/src/engine.h"
-#include "evalapp/link/init_form.h"
+#include "evalapp/wizard/init_form.h"
 #include "evalapp/link/tests/program_on_board.h"
 #include "evalapp/mainwindow/main_form.h"
 #include "platform/com/com.h"

@@ -13,7 +13,7 @@
 
 #include "evalapp/link/tests/program_on_board.h"
 #include "evalapp/mainwindow/control_tab.h"
-#include "evalapp/mainwindow/form_controls.h"
+#include "evalapp/ui/form_controls.h"
 #include "evalapp/mainwindow/main_form.h"
 #include "evalapp/mainwindow/visual_display_tab.h"
 #include "evalapp/tests/app_fixture.h"

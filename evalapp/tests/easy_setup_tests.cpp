@@ -13,7 +13,7 @@
 #include "evalapp/mainwindow/easy_setup.h"
 #include "evalapp/link/tests/program_on_board.h"
 #include "evalapp/mainwindow/about_form.h"
-#include "evalapp/mainwindow/form_controls.h"
+#include "evalapp/ui/form_controls.h"
 #include "evalapp/tests/monitor_fixture.h"
 #include "platform/controls/lamp.h"
 

@@ -13,10 +13,10 @@
 #include <QLineEdit>
 
 #include "common/errors.h"
-#include "evalapp/link/init_form.h"
+#include "evalapp/wizard/init_form.h"
 #include "evalapp/link/register_catalogue.h"
 #include "evalapp/mainwindow/control_tab.h"
-#include "evalapp/mainwindow/form_controls.h"
+#include "evalapp/ui/form_controls.h"
 #include "evalapp/mainwindow/main_form.h"
 #include "evalapp/mainwindow/read_write_tab.h"
 #include "evalapp/mainwindow/visual_display_tab.h"

@@ -14,7 +14,7 @@
 
 #include "common/hex_text.h"
 #include "evalapp/link/tests/program_on_board.h"
-#include "evalapp/mainwindow/form_controls.h"
+#include "evalapp/ui/form_controls.h"
 #include "evalapp/mainwindow/main_form.h"
 #include "evalapp/mainwindow/read_write_tab.h"
 #include "evalapp/tests/app_fixture.h"

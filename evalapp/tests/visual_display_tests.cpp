@@ -9,7 +9,7 @@
 
 #include "common/rounding.h"
 #include "evalapp/link/tests/program_on_board.h"
-#include "evalapp/mainwindow/form_controls.h"
+#include "evalapp/ui/form_controls.h"
 #include "evalapp/tests/monitor_fixture.h"
 #include "platform/controls/lamp.h"
 #include "platform/controls/slider.h"

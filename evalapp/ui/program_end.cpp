@@ -1,4 +1,4 @@
-#include "evalapp/mainwindow/program_end.h"
+#include "evalapp/ui/program_end.h"
 
 #include <QCoreApplication>
 

@@ -6,8 +6,8 @@
 #include <QPushButton>
 
 #include "common/errors.h"
-#include "evalapp/mainwindow/form_timer.h"
-#include "evalapp/mainwindow/handler_boundary.h"
+#include "evalapp/ui/form_timer.h"
+#include "evalapp/ui/handler_boundary.h"
 #include "platform/host/host.h"
 
 namespace qx::app {

@@ -1,4 +1,4 @@
-#include "evalapp/link/init_form.h"
+#include "evalapp/wizard/init_form.h"
 
 #include <cmath>
 
@@ -20,10 +20,10 @@
 #include "comport/include/kvncomport06.h"
 #include "evalapp/link/init_form_rows.h"
 #include "evalapp/link/program.h"
-#include "evalapp/mainwindow/form_controls.h"
-#include "evalapp/mainwindow/handler_boundary.h"
+#include "evalapp/ui/form_controls.h"
+#include "evalapp/ui/handler_boundary.h"
 #include "evalapp/mainwindow/main_form.h"
-#include "evalapp/mainwindow/program_end.h"
+#include "evalapp/ui/program_end.h"
 #include "platform/controls/progress_bar.h"
 #include "platform/host/host.h"
 

@@ -12,9 +12,9 @@
 
 #include "common/bool16.h"
 #include "platform/com/com.h"
-#include "evalapp/link/init_form.h"
+#include "evalapp/wizard/init_form.h"
 #include "evalapp/link/init_form_rows.h"
-#include "evalapp/mainwindow/form_controls.h"
+#include "evalapp/ui/form_controls.h"
 #include "evalapp/mainwindow/main_form.h"
 #include "evalapp/link/tests/program_on_board.h"
 #include "evalapp/tests/app_fixture.h"

@@ -1,4 +1,4 @@
-#include "evalapp/mainwindow/handler_boundary.h"
+#include "evalapp/ui/handler_boundary.h"
 
 #include <string>
 

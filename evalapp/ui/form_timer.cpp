@@ -1,4 +1,4 @@
-#include "evalapp/mainwindow/form_timer.h"
+#include "evalapp/ui/form_timer.h"
 
 namespace qx::app {
 

@@ -1,4 +1,4 @@
-#include "evalapp/mainwindow/form_controls.h"
+#include "evalapp/ui/form_controls.h"
 
 #include <QMouseEvent>
 #include <QPalette>

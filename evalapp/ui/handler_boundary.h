@@ -9,7 +9,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "evalapp/mainwindow/form_timer.h"
+#include "evalapp/ui/form_timer.h"
 
 namespace qx::app {
 
