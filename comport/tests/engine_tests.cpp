@@ -88,6 +88,39 @@ TEST_F(EngineTest, LineStatesDriveTheTableValuesWithTheBitsToStayHigh)
     }
 }
 
+// The line interface against the kit's own model of the wiring: every state drives, and reads
+// back, the levels written out here; status bits outside the lines are left out of every read.
+TEST_F(EngineTest, LinesReadBackTheLevelsTheyDrive)
+{
+    const struct {
+        LineState state;
+        bool sclHigh, sdaHigh;
+    } levels[] = {
+        {LineIdle, true, true},
+        {LineSdaLow, true, false},
+        {LineBothLow, false, false},
+        {LineSclLow, false, true},
+    };
+    engine.port.SetLockPortOpen(true);
+    kit->statusNoise = 0xC7;
+    const uint8_t stayHigh = 0xF0;
+    for (bool plain : {true, false}) {
+        kit->plainWiring = plain;
+        const LineTable table = plain ? LineTable::plain() : LineTable::inverted();
+        PortLines lines(engine.port, table, stayHigh);
+        for (const auto& l : levels) {
+            SCOPED_TRACE(std::string(plain ? "plain, state " : "inverted, state ") + std::to_string(l.state));
+            lines.drive(l.state);
+            EXPECT_EQ(kit->latch(0x378) & 0xF0, 0xF0);
+            EXPECT_EQ(lines.sclHigh(), l.sclHigh);
+            EXPECT_EQ(lines.sdaHigh(kSdaStatusBit), l.sdaHigh);
+            EXPECT_EQ(lines.sdaHigh(kVideoSdaStatusBit), l.sdaHigh);
+            for (const auto& other : levels) EXPECT_EQ(lines.show(other.state), other.state == l.state);
+        }
+    }
+    EXPECT_TRUE(kit->faults.empty());
+}
+
 // ---- Golden traces ---------------------------------------------------------------------------------
 
 // The primitives' sequences, "r" for a line check (only with ArbitrationOn) or a data sample.
@@ -487,11 +520,13 @@ TEST_F(EngineTest, FailedCheckEndsTheTransferAndReleasesThePort)
     EXPECT_FALSE(engine.bus.abortFlag);
     EXPECT_EQ(engine.bus.attemptCount, 0);
 
-    // A primitive on its own releases too.
+    // A primitive on its own releases too, and its attempts count no more.
     kit->clearCalls();
+    engine.bus.attemptCount = 3;
     engine.bus.RunPrimitive([&] { engine.bus.SendStartBit(); });
     EXPECT_EQ(lineTrace(kit->calls, engine.bus.lineTable), "claim I r release");
     EXPECT_EQ(kit->claimedPorts.size(), 0u);
+    EXPECT_EQ(engine.bus.attemptCount, 0);
 }
 
 TEST_F(EngineTest, KitErrorInsideATransferReleasesThePortAndFreesTheEngine)
@@ -524,6 +559,9 @@ TEST_F(EngineTest, TransferCannotStartInsideAnother)
         } catch (const AutomationError& e) {
             refused.push_back(e.number());
         }
+        // The refusal leaves the running transfer's claim alone.
+        EXPECT_TRUE(engine.port.claimed);
+        EXPECT_EQ(kit->claimedPorts.size(), 1u);
     };
     EXPECT_EQ(engine.bus.PortWrite(0x5C, 0x3E, 0xA5).outcome, BitBangedBus::Outcome::Done);
     loop.hook = nullptr;

@@ -266,5 +266,81 @@ TEST_F(PortTest, RawRegistersWriteTheByteAsGiven)
     for (const auto& r : registers) EXPECT_EQ(r.get(), 0);
 }
 
+
+// ---- PortClaim -----------------------------------------------------------------------------------
+
+TEST_F(PortTest, ClaimReleasesThePortOnEveryWayOut)
+{
+    engine.port.DetectPrinterPorts();
+    for (bool fails : {false, true}) {
+        SCOPED_TRACE(fails ? "the operation fails" : "the operation ends");
+        kit->clearCalls();
+        int16_t attempts = 3;
+        const auto operation = [&] {
+            PortClaim claim(engine.port, PortClaim::When::UnlessHeld, &attempts);
+            ASSERT_TRUE(claim);
+            engine.port.kit().OutByte(0x378, 0x55);
+            if (fails) throw AutomationError(ErrorCode::InvalidArgument, "the operation");
+        };
+        if (fails) EXPECT_TRUE(errorOf(operation).is(ErrorCode::InvalidArgument));
+        else operation();
+        EXPECT_EQ(kinds(), (std::vector<KitCall::Kind>{KitCall::Claim, KitCall::Out, KitCall::Release}));
+        EXPECT_FALSE(engine.port.claimed);
+        EXPECT_TRUE(kit->claimedPorts.empty());
+        EXPECT_TRUE(kit->faults.empty());
+        EXPECT_EQ(attempts, 0);
+    }
+}
+
+TEST_F(PortTest, ClaimLeavesAHeldPortHeld)
+{
+    engine.port.DetectPrinterPorts();
+    engine.port.SetLockPortOpen(true);
+    kit->clearCalls();
+    EXPECT_TRUE(errorOf([&] {
+                    PortClaim claim(engine.port);
+                    ASSERT_TRUE(claim);
+                    engine.port.kit().OutByte(0x378, 0x55);
+                    throw AutomationError(ErrorCode::InvalidArgument, "the operation");
+                }).is(ErrorCode::InvalidArgument));
+    EXPECT_EQ(kinds(), (std::vector<KitCall::Kind>{KitCall::Out}));
+    EXPECT_TRUE(engine.port.LockPortOpen);
+    EXPECT_EQ(kit->claimedPorts.size(), 1u);
+
+    // A hold taken while the operation runs is kept at its end too.
+    engine.port.SetLockPortOpen(false);
+    kit->clearCalls();
+    {
+        PortClaim claim(engine.port);
+        engine.port.SetLockPortOpen(true);
+    }
+    EXPECT_EQ(kinds(), (std::vector<KitCall::Kind>{KitCall::Claim, KitCall::Release, KitCall::Claim}));
+    EXPECT_EQ(kit->claimedPorts.size(), 1u);
+
+    // Claiming always ends the hold: the port is claimed afresh and released at the end.
+    kit->clearCalls();
+    {
+        PortClaim claim(engine.port, PortClaim::When::Always);
+        EXPECT_TRUE(claim);
+    }
+    EXPECT_EQ(kinds(), (std::vector<KitCall::Kind>{KitCall::Release, KitCall::Claim, KitCall::Release}));
+    EXPECT_FALSE(engine.port.LockPortOpen);
+    EXPECT_TRUE(kit->claimedPorts.empty());
+}
+
+TEST_F(PortTest, RefusedClaimReleasesNothingAndKeepsTheAttemptCount)
+{
+    engine.port.DetectPrinterPorts();
+    kit->refuseClaims = true;
+    kit->clearCalls();
+    int16_t attempts = 3;
+    {
+        PortClaim claim(engine.port, PortClaim::When::UnlessHeld, &attempts);
+        EXPECT_FALSE(claim);
+    }
+    EXPECT_EQ(kinds(), (std::vector<KitCall::Kind>{KitCall::Claim}));
+    EXPECT_EQ(attempts, 3);  // an operation that never got the port counts nothing
+}
+
 }  // namespace
 }  // namespace qx::comport
