@@ -209,7 +209,7 @@ void ParallelPort::SetPrinterPortAddress(int32_t address)
     SelectPortByAddress(address);
 }
 
-// ---- PortClaim ------------------------------------------------------------------------------------
+// ---- PortClaim ---------------------------------------------------------------------------------
 
 PortClaim::PortClaim(ParallelPort& port, When when, int16_t* attemptCount)
     : port_(port), attemptCount_(attemptCount),

@@ -267,7 +267,7 @@ TEST_F(PortTest, RawRegistersWriteTheByteAsGiven)
 }
 
 
-// ---- PortClaim -----------------------------------------------------------------------------------
+// ---- PortClaim ---------------------------------------------------------------------------------
 
 TEST_F(PortTest, ClaimReleasesThePortOnEveryWayOut)
 {
