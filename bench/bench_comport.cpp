@@ -21,6 +21,7 @@
 
 namespace {
 
+using qx::comport::BitBangedBus;
 using qx::comport::Engine;
 using qx::comport::ParallelPortKit;
 
@@ -63,11 +64,12 @@ void BM_PortReadEngineOnly(benchmark::State& state)
     auto kit = std::make_shared<CountingKit>();
     Engine engine(kit);
     engine.InitialiseProtocol();
-    engine.ArbitrationOn = state.range(0) != 0;
+    engine.bus.ArbitrationOn = state.range(0) != 0;
     kit->accesses = 0;
     const auto t0 = std::chrono::steady_clock::now();
     for (auto _ : state) {
-        if (engine.PortRead(0x5C, 0x3E).outcome != Engine::Outcome::Done) state.SkipWithError("transfer gave up");
+        if (engine.bus.PortRead(0x5C, 0x3E).outcome != BitBangedBus::Outcome::Done)
+            state.SkipWithError("transfer gave up");
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     const double n = static_cast<double>(state.iterations());

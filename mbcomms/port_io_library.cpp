@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "mbcomms/driver/xamio.h"
+#include "mbcomms/smbus_host_registers.h"
 
 namespace qx::mbcomms {
 
@@ -37,7 +38,10 @@ private:
 };
 
 // The port `offset` above a base argument (ports are the low 16 bits).
-uint16_t at(int32_t base, uint32_t offset) { return static_cast<uint16_t>(static_cast<uint32_t>(base) + offset); }
+uint16_t at(int32_t base, int32_t offset)
+{
+    return static_cast<uint16_t>(static_cast<uint32_t>(base) + static_cast<uint32_t>(offset));
+}
 
 }  // namespace
 
@@ -302,56 +306,57 @@ int32_t MbComms::ReclaimPortVal(uint16_t port, uint32_t* result, uint8_t size)
     return 1;
 }
 
-// Intel-style host: +0 status, +2 control, +3 command, +4 slave address, +5 data 0, +6 data 1.
+namespace intel = host_registers::intel;
+namespace ali = host_registers::ali;
+
 int32_t MbComms::MBByteRead71138086(int32_t base, int32_t command, int32_t address, int32_t count)
 {
     portio::ProcessPorts& p = process_->ports();
-    p.out8(at(base, 6), 0);
-    p.out8(at(base, 5), 0);
-    p.out8(at(base, 3), static_cast<uint8_t>(command));
-    p.out8(at(base, 4), static_cast<uint8_t>(address));
-    p.out8(at(base, 0), 0x1F);  // clear the status bits
-    p.out8(at(base, 2), 0x48);  // start, byte-data protocol
+    p.out8(at(base, intel::kData1), 0);
+    p.out8(at(base, intel::kData0), 0);
+    p.out8(at(base, intel::kCommand), static_cast<uint8_t>(command));
+    p.out8(at(base, intel::kAddress), static_cast<uint8_t>(address));
+    p.out8(at(base, intel::kStatus), intel::kClearStatus);
+    p.out8(at(base, intel::kControl), intel::kStartByteData);
     win::sleepFor(static_cast<uint32_t>(count) * 10u);
-    return static_cast<int8_t>(p.in8(at(base, 5)));
+    return static_cast<int8_t>(p.in8(at(base, intel::kData0)));
 }
 
 int32_t MbComms::MBByteWrite71138086(int32_t base, int32_t command, int32_t address, int32_t data)
 {
     TimeCritical bracket;
     portio::ProcessPorts& p = process_->ports();
-    p.out8(at(base, 6), 0);
-    p.out8(at(base, 3), static_cast<uint8_t>(command));
-    p.out8(at(base, 4), static_cast<uint8_t>(address));
-    p.out8(at(base, 5), static_cast<uint8_t>(data));
-    p.out8(at(base, 2), 0x48);
+    p.out8(at(base, intel::kData1), 0);
+    p.out8(at(base, intel::kCommand), static_cast<uint8_t>(command));
+    p.out8(at(base, intel::kAddress), static_cast<uint8_t>(address));
+    p.out8(at(base, intel::kData0), static_cast<uint8_t>(data));
+    p.out8(at(base, intel::kControl), intel::kStartByteData);
     return 0;
 }
 
-// ALi-style host: +0 status, +1 protocol, +2 start, +3 slave address, +4 data, +7 command.
 int32_t MbComms::MBByteRead153310B9(int32_t base, int32_t command, int32_t address, int32_t count)
 {
     portio::ProcessPorts& p = process_->ports();
-    p.out8(at(base, 0), 0xF0);  // clear the status
-    p.out8(at(base, 4), 0);     // no answer reads 0, not the last transfer's byte
-    p.out8(at(base, 7), static_cast<uint8_t>(command));
-    p.out8(at(base, 3), static_cast<uint8_t>(address));
-    p.out8(at(base, 1), 0x20);  // byte-data protocol
-    p.out8(at(base, 2), 0);     // start
+    p.out8(at(base, ali::kStatus), ali::kClearStatus);
+    p.out8(at(base, ali::kData), 0);  // no answer reads 0, not the last transfer's byte
+    p.out8(at(base, ali::kCommand), static_cast<uint8_t>(command));
+    p.out8(at(base, ali::kAddress), static_cast<uint8_t>(address));
+    p.out8(at(base, ali::kProtocol), ali::kByteData);
+    p.out8(at(base, ali::kStart), ali::kStartTransfer);
     win::sleepFor(static_cast<uint32_t>(count) * 10u);
-    return static_cast<int8_t>(p.in8(at(base, 4)));
+    return static_cast<int8_t>(p.in8(at(base, ali::kData)));
 }
 
 int32_t MbComms::MBByteWrite153310B9(int32_t base, int32_t command, int32_t address, int32_t data)
 {
     TimeCritical bracket;
     portio::ProcessPorts& p = process_->ports();
-    p.out8(at(base, 0), 0xF0);
-    p.out8(at(base, 7), static_cast<uint8_t>(command));
-    p.out8(at(base, 3), static_cast<uint8_t>(address));
-    p.out8(at(base, 4), static_cast<uint8_t>(data));
-    p.out8(at(base, 1), 0x20);
-    p.out8(at(base, 2), 0);
+    p.out8(at(base, ali::kStatus), ali::kClearStatus);
+    p.out8(at(base, ali::kCommand), static_cast<uint8_t>(command));
+    p.out8(at(base, ali::kAddress), static_cast<uint8_t>(address));
+    p.out8(at(base, ali::kData), static_cast<uint8_t>(data));
+    p.out8(at(base, ali::kProtocol), ali::kByteData);
+    p.out8(at(base, ali::kStart), ali::kStartTransfer);
     return 0;
 }
 

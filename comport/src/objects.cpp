@@ -24,74 +24,74 @@ SMBusProtocall::SMBusProtocall(EnginePtr engine) : engine_(std::move(engine)) { 
 
 void SMBusProtocall::WriteWord(uint8_t DeviceAddress, uint8_t AddressPointer, float Value)
 {
-    engine_->WriteWord(DeviceAddress, AddressPointer, Value);
+    engine_->bus.WriteWord(DeviceAddress, AddressPointer, Value);
 }
 
 float SMBusProtocall::ReadWord(uint8_t DeviceAddress, uint8_t AddressPointer)
 {
-    return static_cast<float>(engine_->ReadWord(DeviceAddress, AddressPointer).value);
+    return static_cast<float>(engine_->bus.ReadWord(DeviceAddress, AddressPointer).value);
 }
 
-void SMBusProtocall::ShortWrite(uint8_t DeviceAddress, uint8_t Data) { engine_->ShortWrite(DeviceAddress, Data); }
+void SMBusProtocall::ShortWrite(uint8_t DeviceAddress, uint8_t Data) { engine_->bus.ShortWrite(DeviceAddress, Data); }
 
 uint8_t SMBusProtocall::ShortRead(uint8_t DeviceAddress)
 {
-    return static_cast<uint8_t>(engine_->ShortRead(DeviceAddress).value);
+    return static_cast<uint8_t>(engine_->bus.ShortRead(DeviceAddress).value);
 }
 
 bool SMBusProtocall::WaitAck(uint8_t) { notAvailable("SMBusProtocall.WaitAck"); }
 
 uint8_t SMBusProtocall::PortRead(uint8_t DeviceAddress, uint8_t AddressPointer)
 {
-    return static_cast<uint8_t>(engine_->PortRead(DeviceAddress, AddressPointer).value);
+    return static_cast<uint8_t>(engine_->bus.PortRead(DeviceAddress, AddressPointer).value);
 }
 
 void SMBusProtocall::PortWrite(uint8_t DeviceAddress, uint8_t AddressPointer, uint8_t Data)
 {
-    engine_->PortWrite(DeviceAddress, AddressPointer, Data);
+    engine_->bus.PortWrite(DeviceAddress, AddressPointer, Data);
 }
 
 void SMBusProtocall::Ack()
 {
-    engine_->RunPrimitive([&] { engine_->ClockAck(); });
+    engine_->bus.RunPrimitive([&] { engine_->bus.ClockAck(); });
 }
 
 void SMBusProtocall::NAck()
 {
-    engine_->RunPrimitive([&] { engine_->SendNAck(); });
+    engine_->bus.RunPrimitive([&] { engine_->bus.SendNAck(); });
 }
 
 void SMBusProtocall::MAck()
 {
-    engine_->RunPrimitive([&] { engine_->SendMAck(); });
+    engine_->bus.RunPrimitive([&] { engine_->bus.SendMAck(); });
 }
 
 void SMBusProtocall::PreStart()
 {
-    engine_->RunPrimitive([&] { engine_->SendPreStart(); });
+    engine_->bus.RunPrimitive([&] { engine_->bus.SendPreStart(); });
 }
 
 void SMBusProtocall::StartBit()
 {
-    engine_->RunPrimitive([&] { engine_->SendStartBit(); });
+    engine_->bus.RunPrimitive([&] { engine_->bus.SendStartBit(); });
 }
 
 void SMBusProtocall::StopBit()
 {
-    engine_->RunPrimitive([&] { engine_->SendStopBit(); });
+    engine_->bus.RunPrimitive([&] { engine_->bus.SendStopBit(); });
 }
 
 float SMBusProtocall::ReadData()
 {
     uint8_t value = 0;
-    engine_->RunPrimitive([&] { value = engine_->ClockInByte(); });
+    engine_->bus.RunPrimitive([&] { value = engine_->bus.ClockInByte(); });
     return value;
 }
 
 void SMBusProtocall::WriteData(float& Data)
 {
     const auto value = static_cast<uint8_t>(toInt32(Data) & 0xFF);
-    engine_->RunPrimitive([&] { engine_->ClockOutByte(value); });
+    engine_->bus.RunPrimitive([&] { engine_->bus.ClockOutByte(value); });
 }
 
 Variant SMBusProtocall::BlockRead(uint8_t, uint8_t) { notAvailable("SMBusProtocall.BlockRead"); }
@@ -103,7 +103,7 @@ Variant SMBusProtocall::GetPECData() { notAvailable("SMBusProtocall.GetPECData")
 
 PrinterPort::PrinterPort(EnginePtr engine) : engine_(std::move(engine))
 {
-    engine_->DetectPrinterPorts();
+    engine_->port.DetectPrinterPorts();
     SMBusProtocall_ = std::make_shared<qx::comport::SMBusProtocall>(engine_);
     DataPort_ = std::make_shared<qx::comport::DataPort>(engine_);
     StatusPort_ = std::make_shared<qx::comport::StatusPort>(engine_);

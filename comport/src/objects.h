@@ -21,8 +21,8 @@ template <class Interface, int32_t Offset>
 class RegisterPort final : public Interface {
 public:
     explicit RegisterPort(EnginePtr engine) : engine_(std::move(engine)) {}
-    uint8_t Value() override { return engine_->ReadRegister(Offset); }
-    void Value(uint8_t value) override { engine_->WriteRegister(Offset, value); }
+    uint8_t Value() override { return engine_->port.ReadRegister(Offset); }
+    void Value(uint8_t value) override { engine_->port.WriteRegister(Offset, value); }
 
 private:
     EnginePtr engine_;
@@ -38,47 +38,50 @@ public:
 
     int16_t FinalPEC() override { return FinalPEC_; }
     void FinalPEC(int16_t value) override { FinalPEC_ = value; }
-    bool ArbitrationOn() override { return engine_->ArbitrationOn; }
-    void ArbitrationOn(bool value) override { engine_->ArbitrationOn = value; }
-    int16_t MaxArbitrationDenials() override { return engine_->MaxArbitrationDenials; }
-    void MaxArbitrationDenials(int16_t value) override { engine_->MaxArbitrationDenials = value; }
+    bool ArbitrationOn() override { return engine_->bus.ArbitrationOn; }
+    void ArbitrationOn(bool value) override { engine_->bus.ArbitrationOn = value; }
+    int16_t MaxArbitrationDenials() override { return engine_->bus.MaxArbitrationDenials; }
+    void MaxArbitrationDenials(int16_t value) override { engine_->bus.MaxArbitrationDenials = value; }
     bool BlockWriteWaitAck() override { return BlockWriteWaitAck_; }
     void BlockWriteWaitAck(bool value) override { BlockWriteWaitAck_ = value; }
-    bool ActAsMaster() override { return engine_->ActAsMaster; }
-    void ActAsMaster(bool value) override { engine_->ActAsMaster = value; }
-    bool VideoSoftware() override { return engine_->VideoSoftware; }
-    void VideoSoftware(bool value) override { engine_->VideoSoftware = value; }
+    bool ActAsMaster() override { return engine_->bus.ActAsMaster; }
+    void ActAsMaster(bool value) override { engine_->bus.ActAsMaster = value; }
+    bool VideoSoftware() override { return engine_->bus.VideoSoftware; }
+    void VideoSoftware(bool value) override { engine_->bus.VideoSoftware = value; }
     void WriteWord(uint8_t DeviceAddress, uint8_t AddressPointer, float Value) override;
     float ReadWord(uint8_t DeviceAddress, uint8_t AddressPointer) override;
     void ShortWrite(uint8_t DeviceAddress, uint8_t Data) override;
     uint8_t ShortRead(uint8_t DeviceAddress) override;
     bool WaitAck(uint8_t Timeout) override;
-    bool RelativeDelayOn() override { return engine_->RelativeDelayOn; }
-    void RelativeDelayOn(bool value) override { engine_->RelativeDelayOn = value; }
-    float FrameDelay() override { return engine_->FrameDelay; }
-    void FrameDelay(float value) override { engine_->SetFrameDelay(value); }
-    float Delay() override { return engine_->Delay; }
-    void Delay(float value) override { engine_->Delay = value; }
-    bool RepeatedStart() override { return engine_->RepeatedStart; }
-    void RepeatedStart(bool value) override { engine_->RepeatedStart = value; }
-    void Portout(int32_t CurrentPortAddress, uint8_t Value) override { engine_->Portout(CurrentPortAddress, Value); }
-    uint8_t Portin(int32_t CurrentPortAddress) override { return engine_->Portin(CurrentPortAddress); }
-    uint8_t AddressPointer() override { return engine_->AddressPointer; }
-    void AddressPointer(uint8_t value) override { engine_->AddressPointer = value; }
-    uint8_t BitsToStayHigh() override { return engine_->BitsToStayHigh; }
-    void BitsToStayHigh(uint8_t value) override { engine_->SetBitsToStayHigh(value); }
-    bool ThereWasNoAck() override { return engine_->ThereWasNoAck; }
-    void ThereWasNoAck(bool value) override { engine_->ThereWasNoAck = value; }
-    int32_t PortAddress() override { return engine_->PortAddress; }
-    void PortAddress(int32_t value) override { engine_->SelectPortByAddress(value); }
-    uint8_t DeviceAddress() override { return engine_->DeviceAddress; }
-    void DeviceAddress(uint8_t value) override { engine_->DeviceAddress = value; }
-    Bool16 DataInverted() override { return engine_->DataInverted; }
-    void DataInverted(Bool16 value) override { engine_->SetDataInverted(value); }
-    bool CheckForAck() override { return engine_->CheckForAck; }
-    void CheckForAck(bool value) override { engine_->CheckForAck = value; }
-    uint8_t OrBits() override { return engine_->OrBits; }
-    void OrBits(uint8_t value) override { engine_->SetOrBits(value); }
+    bool RelativeDelayOn() override { return engine_->bus.RelativeDelayOn; }
+    void RelativeDelayOn(bool value) override { engine_->bus.RelativeDelayOn = value; }
+    float FrameDelay() override { return engine_->bus.FrameDelay; }
+    void FrameDelay(float value) override { engine_->bus.SetFrameDelay(value); }
+    float Delay() override { return engine_->bus.Delay; }
+    void Delay(float value) override { engine_->bus.Delay = value; }
+    bool RepeatedStart() override { return engine_->bus.RepeatedStart; }
+    void RepeatedStart(bool value) override { engine_->bus.RepeatedStart = value; }
+    void Portout(int32_t CurrentPortAddress, uint8_t Value) override
+    {
+        engine_->port.Portout(CurrentPortAddress, Value);
+    }
+    uint8_t Portin(int32_t CurrentPortAddress) override { return engine_->port.Portin(CurrentPortAddress); }
+    uint8_t AddressPointer() override { return engine_->bus.AddressPointer; }
+    void AddressPointer(uint8_t value) override { engine_->bus.AddressPointer = value; }
+    uint8_t BitsToStayHigh() override { return engine_->bus.BitsToStayHigh; }
+    void BitsToStayHigh(uint8_t value) override { engine_->bus.SetBitsToStayHigh(value); }
+    bool ThereWasNoAck() override { return engine_->bus.ThereWasNoAck; }
+    void ThereWasNoAck(bool value) override { engine_->bus.ThereWasNoAck = value; }
+    int32_t PortAddress() override { return engine_->port.PortAddress; }
+    void PortAddress(int32_t value) override { engine_->port.SelectPortByAddress(value); }
+    uint8_t DeviceAddress() override { return engine_->bus.DeviceAddress; }
+    void DeviceAddress(uint8_t value) override { engine_->bus.DeviceAddress = value; }
+    Bool16 DataInverted() override { return engine_->bus.DataInverted; }
+    void DataInverted(Bool16 value) override { engine_->bus.SetDataInverted(value); }
+    bool CheckForAck() override { return engine_->bus.CheckForAck; }
+    void CheckForAck(bool value) override { engine_->bus.CheckForAck = value; }
+    uint8_t OrBits() override { return engine_->bus.OrBits; }
+    void OrBits(uint8_t value) override { engine_->bus.SetOrBits(value); }
     void Ack() override;
     uint8_t PortRead(uint8_t DeviceAddress, uint8_t AddressPointer) override;
     void NAck() override;
@@ -116,18 +119,18 @@ class EEPROM final : public KVNComPort06::_EEPROM {
 public:
     explicit EEPROM(EnginePtr engine) : engine_(std::move(engine)) {}
 
-    float FrameDelay() override { return engine_->FrameDelay; }
-    void FrameDelay(float value) override { engine_->SetFrameDelay(value); }
+    float FrameDelay() override { return engine_->bus.FrameDelay; }
+    void FrameDelay(float value) override { engine_->bus.SetFrameDelay(value); }
     int16_t Delay() override { return Delay_; }
     void Delay(int16_t value) override { Delay_ = value; }
-    bool RelativeDelayOn() override { return engine_->RelativeDelayOn; }
-    void RelativeDelayOn(bool value) override { engine_->RelativeDelayOn = value; }
+    bool RelativeDelayOn() override { return engine_->bus.RelativeDelayOn; }
+    void RelativeDelayOn(bool value) override { engine_->bus.RelativeDelayOn = value; }
     void SetAddress(uint8_t, uint8_t) override { notAvailable("EEPROM.SetAddress"); }
     uint8_t ReadByte(uint8_t, uint8_t) override { notAvailable("EEPROM.ReadByte"); }
     void WriteByte(uint8_t, uint8_t, uint8_t) override { notAvailable("EEPROM.WriteByte"); }
     bool PageErase(uint8_t, uint8_t, uint8_t) override { notAvailable("EEPROM.PageErase"); }
-    uint8_t DeviceAddress() override { return engine_->DeviceAddress; }
-    void DeviceAddress(uint8_t value) override { engine_->DeviceAddress = value; }
+    uint8_t DeviceAddress() override { return engine_->bus.DeviceAddress; }
+    void DeviceAddress(uint8_t value) override { engine_->bus.DeviceAddress = value; }
     void SetEEPROMAddress(uint8_t, uint8_t) override { notAvailable("EEPROM.SetEEPROMAddress"); }
     void SingleCommand(uint8_t, uint8_t) override { notAvailable("EEPROM.SingleCommand"); }
 
@@ -154,31 +157,31 @@ public:
     // Hands the controller's ports and the configuration ports back.
     ~SMBus() override;
 
-    std::string GetChipsetINFO() override { return engine_->chipsetText; }
+    std::string GetChipsetINFO() override { return engine_->host.chipsetText; }
     double ReadPCI(uint8_t Bus, uint8_t Device, uint8_t Fn, uint8_t Register) override
     {
-        return engine_->ReadPCI(Bus, Device, Fn, Register);
+        return engine_->host.ReadPCI(Bus, Device, Fn, Register);
     }
     void WritePCI(uint8_t Bus, uint8_t Device, uint8_t Fn, uint8_t Register, double Value) override
     {
-        engine_->WritePCI(Bus, Device, Fn, Register, Value);
+        engine_->host.WritePCI(Bus, Device, Fn, Register, Value);
     }
-    int32_t ReadBase(double BaseAddr) override { return engine_->ReadBase(BaseAddr); }
-    void WriteBase(int32_t BaseAddr, int32_t Value) override { engine_->WriteBase(BaseAddr, Value); }
-    bool WaitForOK() override { return engine_->WaitForOK; }
-    void WaitForOK(bool value) override { engine_->WaitForOK = value; }
-    int32_t DeviceID() override { return toInt32(engine_->DeviceID); }
-    void DeviceID(int32_t value) override { engine_->DeviceID = value; }
-    double SMBusBaseAddress() override { return engine_->SMBusBaseAddress; }
+    int32_t ReadBase(double BaseAddr) override { return engine_->host.ReadBase(BaseAddr); }
+    void WriteBase(int32_t BaseAddr, int32_t Value) override { engine_->host.WriteBase(BaseAddr, Value); }
+    bool WaitForOK() override { return engine_->host.WaitForOK; }
+    void WaitForOK(bool value) override { engine_->host.WaitForOK = value; }
+    int32_t DeviceID() override { return toInt32(engine_->host.DeviceID); }
+    void DeviceID(int32_t value) override { engine_->host.DeviceID = value; }
+    double SMBusBaseAddress() override { return engine_->host.SMBusBaseAddress; }
     // Builds the port table from the new base (the ports declared before are kept).
-    void SMBusBaseAddress(double value) override { engine_->BuildPortTable(value); }
+    void SMBusBaseAddress(double value) override { engine_->host.BuildPortTable(value); }
     bool DevicePresent(uint8_t DeviceAddress) override;
-    float FrameDelay() override { return engine_->FrameDelay; }
-    void FrameDelay(float value) override { engine_->SetFrameDelay(value); }
+    float FrameDelay() override { return engine_->bus.FrameDelay; }
+    void FrameDelay(float value) override { engine_->bus.SetFrameDelay(value); }
     void PortWrite(uint8_t DeviceAddress, uint8_t AddressPointer, uint8_t Data) override;
     uint8_t PortRead(uint8_t DeviceAddress, uint8_t AddressPointer) override;
-    uint8_t DeviceAddress() override { return engine_->SMBusDeviceAddress; }
-    void DeviceAddress(uint8_t value) override { engine_->SMBusDeviceAddress = value; }
+    uint8_t DeviceAddress() override { return engine_->host.SMBusDeviceAddress; }
+    void DeviceAddress(uint8_t value) override { engine_->host.SMBusDeviceAddress = value; }
 
     // How long PortWrite writes at least, and when it gives up whatever it reads back.
     static constexpr double kWriteVerifyTime = 0.1;
@@ -219,19 +222,19 @@ public:
     explicit PrinterPort(EnginePtr engine);
     ~PrinterPort() override;
 
-    bool LockPortOpen() override { return engine_->LockPortOpen; }
-    void LockPortOpen(bool value) override { engine_->SetLockPortOpen(value); }
-    uint8_t PrinterPortsDetected() override { return engine_->PrinterPortsDetected(); }
-    uint8_t PortAddressIndex() override { return engine_->PortAddressIndex; }
-    void PortAddressIndex(uint8_t value) override { engine_->SetPortAddressIndex(value); }
+    bool LockPortOpen() override { return engine_->port.LockPortOpen; }
+    void LockPortOpen(bool value) override { engine_->port.SetLockPortOpen(value); }
+    uint8_t PrinterPortsDetected() override { return engine_->port.PrinterPortsDetected(); }
+    uint8_t PortAddressIndex() override { return engine_->port.PortAddressIndex; }
+    void PortAddressIndex(uint8_t value) override { engine_->port.SetPortAddressIndex(value); }
     std::shared_ptr<KVNComPort06::_EEPROM> EEPROM() override;
     void EEPROM(std::shared_ptr<KVNComPort06::_EEPROM> value) override { EEPROM_ = std::move(value); }
-    uint8_t DeviceAddress() override { return engine_->DeviceAddress; }
-    void DeviceAddress(uint8_t value) override { engine_->DeviceAddress = value; }
-    Bool16 DataInverted() override { return engine_->DataInverted; }
-    void DataInverted(Bool16 value) override { engine_->SetDataInverted(value); }
-    int32_t PortAddress() override { return engine_->PortAddress; }
-    void PortAddress(int32_t value) override { engine_->SetPrinterPortAddress(value); }
+    uint8_t DeviceAddress() override { return engine_->bus.DeviceAddress; }
+    void DeviceAddress(uint8_t value) override { engine_->bus.DeviceAddress = value; }
+    Bool16 DataInverted() override { return engine_->bus.DataInverted; }
+    void DataInverted(Bool16 value) override { engine_->bus.SetDataInverted(value); }
+    int32_t PortAddress() override { return engine_->port.PortAddress; }
+    void PortAddress(int32_t value) override { engine_->port.SetPrinterPortAddress(value); }
     std::shared_ptr<KVNComPort06::_SMBusProtocall> SMBusProtocall() override { return SMBusProtocall_; }
     void SMBusProtocall(std::shared_ptr<KVNComPort06::_SMBusProtocall> value) override
     {

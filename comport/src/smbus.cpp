@@ -3,6 +3,7 @@
 #include "common/errors.h"
 #include "common/rounding.h"
 #include "comport/src/objects.h"
+#include "mbcomms/smbus_host_registers.h"
 #include "platform/host/host.h"
 
 namespace qx::comport {
@@ -11,49 +12,36 @@ namespace {
 
 double now() { return host::hostClock().monotonicSeconds(); }
 
-// Intel-style controller: +0 host status, +2 host control, +3 host command, +4 slave address,
-// +5 data 0.
-namespace intel {
-constexpr int kStatus = 0, kControl = 2, kCommand = 3, kAddress = 4;
-constexpr int32_t kClearStatus = 0x1F;
-constexpr int32_t kStartByteData = 0x48;
-constexpr int32_t kDone = 0x02;
-constexpr int32_t kPresenceMask = 0xFD;
-}  // namespace intel
-
-// ALi-style controller: +0 status, +1 protocol, +2 start, +3 slave address, +4 data, +7 command.
-namespace ali {
-constexpr int kStatus = 0, kProtocol = 1, kStart = 2, kAddress = 3, kCommand = 7;
-constexpr int32_t kClearStatus = 0xF0;
-constexpr int32_t kByteData = 0x20;
-constexpr int32_t kStartPresence = 0xFF;
-constexpr int32_t kReady = 0x10;
-constexpr int32_t kPresenceMask = 0xE0;
-}  // namespace ali
+// The controllers' registers, as KVNMbComms's byte transfers use them too.
+namespace intel = mbcomms::host_registers::intel;
+namespace ali = mbcomms::host_registers::ali;
 
 }  // namespace
 
 SMBus::SMBus(EnginePtr engine) : engine_(std::move(engine))
 {
     try {
-        engine_->mbComms().AddMultiPort(Engine::kConfigAddressPort, 4);
-        engine_->mbComms().AddMultiPort(Engine::kConfigDataPort, 4);
-        engine_->WaitForOK = false;
-        engine_->SetupBasics();
+        engine_->host.mbComms().AddMultiPort(HostController::kConfigAddressPort, 4);
+        engine_->host.mbComms().AddMultiPort(HostController::kConfigDataPort, 4);
+        engine_->host.WaitForOK = false;
+        engine_->host.SetupBasics();
     } catch (const AutomationError& e) {
         host::messageBox(errorBoxText(e), host::MsgIcon::Critical, "SMBus ClassInit");
     }
 }
 
-SMBus::~SMBus() { engine_->HandBackPorts(); }
+SMBus::~SMBus() { engine_->host.HandBackPorts(); }
 
 // ---- Registers and waits -----------------------------------------------------------------------
 
-int32_t SMBus::base() const { return toInt32(engine_->SMBusBaseAddress); }
+int32_t SMBus::base() const { return toInt32(engine_->host.SMBusBaseAddress); }
 
-int32_t SMBus::in(int offset) { return engine_->ReadBase(engine_->SMBusBaseAddress + offset); }
+int32_t SMBus::in(int offset) { return engine_->host.ReadBase(engine_->host.SMBusBaseAddress + offset); }
 
-void SMBus::out(int offset, int32_t value) { engine_->WriteBase(toInt32(engine_->SMBusBaseAddress + offset), value); }
+void SMBus::out(int offset, int32_t value)
+{
+    engine_->host.WriteBase(toInt32(engine_->host.SMBusBaseAddress + offset), value);
+}
 
 void SMBus::HostWait5ms()
 {
@@ -99,11 +87,11 @@ void SMBus::IntelWaitIdle()
 
 bool SMBus::DevicePresent(uint8_t DeviceAddress)
 {
-    Engine::BusyScope busy(*engine_);
-    if (!engine_->hostUsable()) return false;
+    BusyScope busy(engine_->busyFlag);
+    if (!engine_->host.hostUsable()) return false;
     const int32_t address = DeviceAddress * 2 + 1;
     HostWait5ms();
-    if (engine_->hostFamily() == HostFamily::Intel) {
+    if (engine_->host.hostFamily() == HostFamily::Intel) {
         out(intel::kCommand, 0);
         out(intel::kAddress, address);
         out(intel::kStatus, intel::kClearStatus);
@@ -121,16 +109,16 @@ bool SMBus::DevicePresent(uint8_t DeviceAddress)
 
 uint8_t SMBus::PortRead(uint8_t DeviceAddress, uint8_t AddressPointer)
 {
-    Engine::BusyScope busy(*engine_);
+    BusyScope busy(engine_->busyFlag);
     return hostRead(DeviceAddress, AddressPointer);
 }
 
 uint8_t SMBus::hostRead(uint8_t address, uint8_t reg)
 {
-    if (!engine_->hostUsable()) return 0;
-    PortIoLibrary& mb = engine_->mbComms();
+    if (!engine_->host.hostUsable()) return 0;
+    PortIoLibrary& mb = engine_->host.mbComms();
     const int32_t readAddress = address * 2 + 1;
-    if (engine_->hostFamily() == HostFamily::Intel) {
+    if (engine_->host.hostFamily() == HostFamily::Intel) {
         HostWait(kHostWaitTime);
         return static_cast<uint8_t>(mb.MBByteRead71138086(base(), reg, readAddress, kReadWaitCount) & 0xFF);
     }
@@ -142,8 +130,8 @@ uint8_t SMBus::hostRead(uint8_t address, uint8_t reg)
 
 void SMBus::hostWrite(uint8_t address, uint8_t reg, uint8_t data)
 {
-    PortIoLibrary& mb = engine_->mbComms();
-    if (engine_->hostFamily() == HostFamily::Intel) {
+    PortIoLibrary& mb = engine_->host.mbComms();
+    if (engine_->host.hostFamily() == HostFamily::Intel) {
         IntelWaitIdle();
         mb.MBByteWrite71138086(base(), reg, address * 2, data);
         HostWait(kHostWaitTime);
@@ -157,9 +145,9 @@ void SMBus::hostWrite(uint8_t address, uint8_t reg, uint8_t data)
 
 void SMBus::PortWrite(uint8_t DeviceAddress, uint8_t AddressPointer, uint8_t Data)
 {
-    Engine::BusyScope busy(*engine_);
+    BusyScope busy(engine_->busyFlag);
     // Without a controller nothing is written and nothing can be read back.
-    if (!engine_->hostUsable()) return;
+    if (!engine_->host.hostUsable()) return;
     // The byte is written for at least 100 ms and then until it reads back, for at most 0.5 s.
     const double start = now();
     const double verifiedFrom = start + kWriteVerifyTime;

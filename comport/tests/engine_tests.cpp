@@ -38,16 +38,16 @@ protected:
 
     void useTable(bool plain)
     {
-        engine.SetDataInverted(plain ? kFalse : kTrue);
+        engine.bus.SetDataInverted(plain ? kFalse : kTrue);
         kit->plainWiring = plain;
     }
     // Every BitDelayWait becomes one marked message-loop turn ("D").
     void pausesAsTurns()
     {
-        engine.RelativeDelayOn = true;
-        engine.Delay = 1.0f;
+        engine.bus.RelativeDelayOn = true;
+        engine.bus.Delay = 1.0f;
     }
-    std::string trace() const { return lineTrace(kit->calls, engine.lineTable, engine.BitsToStayHigh); }
+    std::string trace() const { return lineTrace(kit->calls, engine.bus.lineTable, engine.bus.BitsToStayHigh); }
     std::string bus() const { return busTokens(kit->calls, kit->plainWiring); }
     std::vector<int32_t> dataWrites() const
     {
@@ -78,14 +78,47 @@ TEST_F(EngineTest, LineStatesDriveTheTableValuesWithTheBitsToStayHigh)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.plain ? "plain" : "inverted");
         useTable(c.plain);
-        engine.BitsToStayHigh = 0xF0;
+        engine.bus.BitsToStayHigh = 0xF0;
         kit->clearCalls();
-        engine.RunPrimitive([&] { engine.SendStopBit(); });
+        engine.bus.RunPrimitive([&] { engine.bus.SendStopBit(); });
         EXPECT_EQ(dataWrites(), c.stop);
         kit->clearCalls();
-        engine.RunPrimitive([&] { engine.SendStartBit(); });
+        engine.bus.RunPrimitive([&] { engine.bus.SendStartBit(); });
         EXPECT_EQ(dataWrites(), c.start);
     }
+}
+
+// The line interface against the kit's own model of the wiring: every state drives, and reads
+// back, the levels written out here; status bits outside the lines are left out of every read.
+TEST_F(EngineTest, LinesReadBackTheLevelsTheyDrive)
+{
+    const struct {
+        LineState state;
+        bool sclHigh, sdaHigh;
+    } levels[] = {
+        {LineIdle, true, true},
+        {LineSdaLow, true, false},
+        {LineBothLow, false, false},
+        {LineSclLow, false, true},
+    };
+    engine.port.SetLockPortOpen(true);
+    kit->statusNoise = 0xC7;
+    const uint8_t stayHigh = 0xF0;
+    for (bool plain : {true, false}) {
+        kit->plainWiring = plain;
+        const LineTable table = plain ? LineTable::plain() : LineTable::inverted();
+        PortLines lines(engine.port, table, stayHigh);
+        for (const auto& l : levels) {
+            SCOPED_TRACE(std::string(plain ? "plain, state " : "inverted, state ") + std::to_string(l.state));
+            lines.drive(l.state);
+            EXPECT_EQ(kit->latch(0x378) & 0xF0, 0xF0);
+            EXPECT_EQ(lines.sclHigh(), l.sclHigh);
+            EXPECT_EQ(lines.sdaHigh(kSdaStatusBit), l.sdaHigh);
+            EXPECT_EQ(lines.sdaHigh(kVideoSdaStatusBit), l.sdaHigh);
+            for (const auto& other : levels) EXPECT_EQ(lines.show(other.state), other.state == l.state);
+        }
+    }
+    EXPECT_TRUE(kit->faults.empty());
 }
 
 // ---- Golden traces ---------------------------------------------------------------------------------
@@ -144,7 +177,7 @@ TEST_F(EngineTest, WriteDataTraceFollowsEachBitExactly)
         SCOPED_TRACE(plain ? "plain" : "inverted");
         useTable(plain);
         pausesAsTurns();
-        engine.ArbitrationOn = true;
+        engine.bus.ArbitrationOn = true;
         kit->clearCalls();
         float data = 0xA5;
         protocol.WriteData(data);
@@ -159,44 +192,44 @@ TEST_F(EngineTest, TransferTracesFollowTheirSequences)
     struct Case {
         const char* name;
         bool repeatedStart;
-        std::function<Engine::Result(Engine&)> run;
+        std::function<BitBangedBus::Result(Engine&)> run;
         std::function<std::string(const Sequences&)> sequence;
         TraceCounts withChecks;  // data writes, status reads, pauses
     };
     const Case cases[] = {
-        {"PortWrite", false, [](Engine& e) { return e.PortWrite(0x5C, 0x3E, 0xA5); },
+        {"PortWrite", false, [](Engine& e) { return e.bus.PortWrite(0x5C, 0x3E, 0xA5); },
          [](const Sequences& q) {
              return join({q.start(), q.out(0x5C), q.ack(), q.out(0x3E), q.ack(), q.out(0xA5), q.ack(), q.stop()});
          },
          {114, 56, 84}},
-        {"PortRead", false, [](Engine& e) { return e.PortRead(0x5C, 0x3E); },
+        {"PortRead", false, [](Engine& e) { return e.bus.PortRead(0x5C, 0x3E); },
          [](const Sequences& q) {
              return join({q.start(), q.out(0x5C), q.ack(), q.out(0x3E), q.ack(), q.stop(), "D", q.start(), q.out(0x5D),
                           q.ack(), q.in(), "D", q.nack(), "D", q.stop()});
          },
          {149, 71 + 8, 110}},
-        {"PortRead with RepeatedStart", true, [](Engine& e) { return e.PortRead(0x5C, 0x3E); },
+        {"PortRead with RepeatedStart", true, [](Engine& e) { return e.bus.PortRead(0x5C, 0x3E); },
          [](const Sequences& q) {
              return join({q.start(), q.out(0x5C), q.ack(), q.out(0x3E), q.ack(), "C" + q.r() + " D I" + q.r(),
                           q.start(), q.out(0x5D), q.ack(), q.in(), "D", q.nack(), "D", q.stop()});
          },
          {148, 71 + 8, 108}},
-        {"WriteWord", false, [](Engine& e) { return e.WriteWord(0x5C, 0x20, 0x1234); },
+        {"WriteWord", false, [](Engine& e) { return e.bus.WriteWord(0x5C, 0x20, 0x1234); },
          [](const Sequences& q) {
              return join({q.start(), q.out(0x5C), q.ack(), q.out(0x20), q.ack(), q.out(0x12), q.ack(), q.out(0x34),
                           q.ack(), q.stop()});
          },
          {150, 60, 96}},
-        {"ReadWord", false, [](Engine& e) { return e.ReadWord(0x5C, 0x20); },
+        {"ReadWord", false, [](Engine& e) { return e.bus.ReadWord(0x5C, 0x20); },
          [](const Sequences& q) {
              return join({q.start(), q.out(0x5C), q.ack(), q.out(0x20), q.ack(), q.stop(), q.start(), q.out(0x5D),
                           q.ack(), q.in(), q.mack(), q.in(), q.nack(), q.stop()});
          },
          {177, 72 + 16, 116}},
-        {"ShortWrite", false, [](Engine& e) { return e.ShortWrite(0x90, 0x85); },
+        {"ShortWrite", false, [](Engine& e) { return e.bus.ShortWrite(0x90, 0x85); },
          [](const Sequences& q) { return join({q.start(), q.out(0x90), q.ack(), q.out(0x85), q.ack(), q.stop()}); },
          {78, 31, 50}},
-        {"ShortRead", false, [](Engine& e) { return e.ShortRead(0x90); },
+        {"ShortRead", false, [](Engine& e) { return e.bus.ShortRead(0x90); },
          [](const Sequences& q) {
              return join({q.start(), q.out(0x91), q.ack(), q.in(), "D", q.nack(), "D", q.stop()});
          },
@@ -209,16 +242,16 @@ TEST_F(EngineTest, TransferTracesFollowTheirSequences)
                              (checks ? ", checks on" : ", checks off"));
                 useTable(plain);
                 pausesAsTurns();
-                engine.ArbitrationOn = checks;
-                engine.RepeatedStart = c.repeatedStart;
+                engine.bus.ArbitrationOn = checks;
+                engine.bus.RepeatedStart = c.repeatedStart;
                 kit->clearCalls();
-                EXPECT_EQ(c.run(engine).outcome, Engine::Outcome::Done);
+                EXPECT_EQ(c.run(engine).outcome, BitBangedBus::Outcome::Done);
                 EXPECT_EQ(trace(), "claim " + c.sequence(Sequences{checks}) + " release");
                 if (checks) {
                     EXPECT_EQ(countTrace(kit->calls), c.withChecks);
                 }
                 EXPECT_TRUE(kit->faults.empty());
-                EXPECT_FALSE(engine.claimed);
+                EXPECT_FALSE(engine.port.claimed);
             }
         }
     }
@@ -232,20 +265,20 @@ TEST_F(EngineTest, StandalonePrimitivesClaimAroundTheirSequence)
         std::function<void()> run;
         std::string expected;
     } cases[] = {
-        {"StartBit", [&] { engine.SendStartBit(); }, q.start()},
-        {"StopBit", [&] { engine.SendStopBit(); }, q.stop()},
-        {"PreStart", [&] { engine.SendPreStart(); }, q.preStart()},
-        {"Ack", [&] { engine.ClockAck(); }, q.ack()},
-        {"NAck", [&] { engine.SendNAck(); }, q.nack()},
-        {"MAck", [&] { engine.SendMAck(); }, q.mack()},
-        {"ReadData", [&] { engine.ClockInByte(); }, q.in()},
+        {"StartBit", [&] { engine.bus.SendStartBit(); }, q.start()},
+        {"StopBit", [&] { engine.bus.SendStopBit(); }, q.stop()},
+        {"PreStart", [&] { engine.bus.SendPreStart(); }, q.preStart()},
+        {"Ack", [&] { engine.bus.ClockAck(); }, q.ack()},
+        {"NAck", [&] { engine.bus.SendNAck(); }, q.nack()},
+        {"MAck", [&] { engine.bus.SendMAck(); }, q.mack()},
+        {"ReadData", [&] { engine.bus.ClockInByte(); }, q.in()},
     };
     pausesAsTurns();
-    engine.ArbitrationOn = true;
+    engine.bus.ArbitrationOn = true;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         kit->clearCalls();
-        engine.RunPrimitive(c.run);
+        engine.bus.RunPrimitive(c.run);
         EXPECT_EQ(trace(), "claim " + c.expected + " release");
     }
 }
@@ -260,22 +293,22 @@ TEST_F(EngineTest, TransfersPutTheirFramesOnTheBusInBothWirings)
         std::function<void(Engine&)> run;
         const char* bus;
     } cases[] = {
-        {"PortWrite", false, [](Engine& e) { e.PortWrite(0x5C, 0x3E, 0xA5); }, "S 5C n 3E n A5 n P"},
-        {"PortRead", false, [](Engine& e) { e.PortRead(0x5C, 0x3E); }, "S 5C n 3E n P S 5D n FF n P"},
-        {"PortRead, repeated START", true, [](Engine& e) { e.PortRead(0x5C, 0x3E); }, "S 5C n 3E n S 5D n FF n P"},
-        {"WriteWord 0x1234", false, [](Engine& e) { e.WriteWord(0x5C, 0x20, 0x1234); }, "S 5C n 20 n 12 n 34 n P"},
-        {"WriteWord 2.5", false, [](Engine& e) { e.WriteWord(0x5C, 0x20, 2.5f); }, "S 5C n 20 n 00 n 02 n P"},
-        {"WriteWord 3.5", false, [](Engine& e) { e.WriteWord(0x5C, 0x20, 3.5f); }, "S 5C n 20 n 00 n 04 n P"},
-        {"WriteWord -2", false, [](Engine& e) { e.WriteWord(0x5C, 0x20, -2.0f); }, "S 5C n 20 n FF n FE n P"},
-        {"ReadWord", false, [](Engine& e) { e.ReadWord(0x5C, 0x20); }, "S 5C n 20 n P S 5D n FF a FF n P"},
-        {"ShortWrite", false, [](Engine& e) { e.ShortWrite(0x90, 0x85); }, "S 90 n 85 n P"},
-        {"ShortRead", false, [](Engine& e) { e.ShortRead(0x90); }, "S 91 n FF n P"},
+        {"PortWrite", false, [](Engine& e) { e.bus.PortWrite(0x5C, 0x3E, 0xA5); }, "S 5C n 3E n A5 n P"},
+        {"PortRead", false, [](Engine& e) { e.bus.PortRead(0x5C, 0x3E); }, "S 5C n 3E n P S 5D n FF n P"},
+        {"PortRead, repeated START", true, [](Engine& e) { e.bus.PortRead(0x5C, 0x3E); }, "S 5C n 3E n S 5D n FF n P"},
+        {"WriteWord 0x1234", false, [](Engine& e) { e.bus.WriteWord(0x5C, 0x20, 0x1234); }, "S 5C n 20 n 12 n 34 n P"},
+        {"WriteWord 2.5", false, [](Engine& e) { e.bus.WriteWord(0x5C, 0x20, 2.5f); }, "S 5C n 20 n 00 n 02 n P"},
+        {"WriteWord 3.5", false, [](Engine& e) { e.bus.WriteWord(0x5C, 0x20, 3.5f); }, "S 5C n 20 n 00 n 04 n P"},
+        {"WriteWord -2", false, [](Engine& e) { e.bus.WriteWord(0x5C, 0x20, -2.0f); }, "S 5C n 20 n FF n FE n P"},
+        {"ReadWord", false, [](Engine& e) { e.bus.ReadWord(0x5C, 0x20); }, "S 5C n 20 n P S 5D n FF a FF n P"},
+        {"ShortWrite", false, [](Engine& e) { e.bus.ShortWrite(0x90, 0x85); }, "S 90 n 85 n P"},
+        {"ShortRead", false, [](Engine& e) { e.bus.ShortRead(0x90); }, "S 91 n FF n P"},
     };
     for (const auto& c : cases) {
         for (bool plain : {true, false}) {
             SCOPED_TRACE(std::string(c.name) + (plain ? ", plain" : ", inverted"));
             useTable(plain);
-            engine.RepeatedStart = c.repeatedStart;
+            engine.bus.RepeatedStart = c.repeatedStart;
             kit->clearCalls();
             c.run(engine);
             EXPECT_EQ(bus(), c.bus);
@@ -290,7 +323,7 @@ TEST_F(EngineTest, WriteWordOutsideTheIntegerRangeFailsBeforeTheBus)
 {
     for (float v : {3e9f, -3e9f, std::numeric_limits<float>::quiet_NaN()}) {
         kit->clearCalls();
-        EXPECT_TRUE(errorOf([&] { engine.WriteWord(0x5C, 0x20, v); }).is(ErrorCode::Overflow)) << v;
+        EXPECT_TRUE(errorOf([&] { engine.bus.WriteWord(0x5C, 0x20, v); }).is(ErrorCode::Overflow)) << v;
         EXPECT_TRUE(kit->calls.empty());
         EXPECT_FALSE(engine.busy());
     }
@@ -316,18 +349,18 @@ TEST_F(EngineTest, ReadsSampleSdaInTheTablePolarity)
         for (bool video : {false, true}) {
             SCOPED_TRACE(std::string(plain ? "plain" : "inverted") + (video ? ", VideoSoftware" : ""));
             useTable(plain);
-            engine.VideoSoftware = video;
+            engine.bus.VideoSoftware = video;
             const uint8_t sdaBit = video ? 0x08 : 0x10;
 
             for (uint8_t s : sdaStatus({0x01, 0x02}, plain, sdaBit)) kit->scriptedStatus.push_back(s);
-            const Engine::Result word = engine.ReadWord(0x5C, 0x20);
+            const BitBangedBus::Result word = engine.bus.ReadWord(0x5C, 0x20);
             EXPECT_EQ(word.value, 258u);  // the first byte is the high byte
 
             for (uint8_t s : sdaStatus({0xA6}, plain, sdaBit)) kit->scriptedStatus.push_back(s);
-            EXPECT_EQ(engine.PortRead(0x5C, 0x3E).value, 0xA6u);
+            EXPECT_EQ(engine.bus.PortRead(0x5C, 0x3E).value, 0xA6u);
 
             for (uint8_t s : sdaStatus({0x3C}, plain, sdaBit)) kit->scriptedStatus.push_back(s);
-            EXPECT_EQ(engine.ShortRead(0x90).value, 0x3Cu);
+            EXPECT_EQ(engine.bus.ShortRead(0x90).value, 0x3Cu);
             EXPECT_TRUE(kit->scriptedStatus.empty());
         }
     }
@@ -341,12 +374,12 @@ TEST_F(EngineTest, RelativePausesCountMessageLoopTurns)
         float delay;
         long turns;
     } cases[] = {{0.5f, 1}, {2.0f, 2}, {2.5f, 3}, {-1.0f, 0}, {0.0f, 0}, {std::nanf(""), 0}};
-    engine.RelativeDelayOn = true;
+    engine.bus.RelativeDelayOn = true;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.delay);
-        engine.Delay = c.delay;
+        engine.bus.Delay = c.delay;
         loop.turns = 0;
-        engine.RunPrimitive([&] { engine.SendStartBit(); });  // two pauses
+        engine.bus.RunPrimitive([&] { engine.bus.SendStartBit(); });  // two pauses
         EXPECT_EQ(loop.turns, 2 * c.turns);
         EXPECT_EQ(host.clock.elapsed(), 0.0);
     }
@@ -361,9 +394,9 @@ TEST_F(EngineTest, AbsolutePausesWaitOnTheClockWhileTheLoopRuns)
     loop.secondsPerTurn = 0.001;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.seconds);
-        engine.Delay = c.seconds;
+        engine.bus.Delay = c.seconds;
         loop.turns = 0;
-        engine.BitDelayWait();
+        engine.bus.BitDelayWait();
         EXPECT_EQ(loop.turns, c.turns);
     }
 }
@@ -374,8 +407,8 @@ TEST_F(EngineTest, FrameDelayIsKeptWithinItsRange)
         float set, read;
     } cases[] = {{-1.0f, 0.0f}, {2e10f, 1e10f}, {1e10f, 1e10f}, {std::nanf(""), 0.0f}, {0.25f, 0.25f}};
     for (const auto& c : cases) {
-        engine.SetFrameDelay(c.set);
-        EXPECT_EQ(engine.FrameDelay, c.read) << c.set;
+        engine.bus.SetFrameDelay(c.set);
+        EXPECT_EQ(engine.bus.FrameDelay, c.read) << c.set;
     }
 }
 
@@ -386,15 +419,15 @@ TEST_F(EngineTest, FramePauseComesBeforeOrAfterTheReleaseByTransfer)
         std::function<void(Engine&)> run;
         const char* end;
     } cases[] = {
-        {"PortWrite", [](Engine& e) { e.PortWrite(0x5C, 0x3E, 1); }, "D release"},
-        {"PortRead", [](Engine& e) { e.PortRead(0x5C, 0x3E); }, "D release"},
-        {"WriteWord", [](Engine& e) { e.WriteWord(0x5C, 0x3E, 1); }, "release D"},
-        {"ReadWord", [](Engine& e) { e.ReadWord(0x5C, 0x3E); }, "release D"},
-        {"ShortWrite", [](Engine& e) { e.ShortWrite(0x90, 1); }, "release D"},
-        {"ShortRead", [](Engine& e) { e.ShortRead(0x90); }, "release D"},
+        {"PortWrite", [](Engine& e) { e.bus.PortWrite(0x5C, 0x3E, 1); }, "D release"},
+        {"PortRead", [](Engine& e) { e.bus.PortRead(0x5C, 0x3E); }, "D release"},
+        {"WriteWord", [](Engine& e) { e.bus.WriteWord(0x5C, 0x3E, 1); }, "release D"},
+        {"ReadWord", [](Engine& e) { e.bus.ReadWord(0x5C, 0x3E); }, "release D"},
+        {"ShortWrite", [](Engine& e) { e.bus.ShortWrite(0x90, 1); }, "release D"},
+        {"ShortRead", [](Engine& e) { e.bus.ShortRead(0x90); }, "release D"},
     };
-    engine.RelativeDelayOn = true;
-    engine.SetFrameDelay(1.0f);
+    engine.bus.RelativeDelayOn = true;
+    engine.bus.SetFrameDelay(1.0f);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         kit->clearCalls();
@@ -410,8 +443,8 @@ TEST_F(EngineTest, FramePauseComesBeforeOrAfterTheReleaseByTransfer)
 TEST_F(EngineTest, DataInvertedLoadsATableOnlyForTrueAndFalse)
 {
     // After creation the inverted table is in force while the flag reads False.
-    EXPECT_EQ(engine.DataInverted, kFalse);
-    EXPECT_EQ(engine.lineTable, LineTable::inverted());
+    EXPECT_EQ(engine.bus.DataInverted, kFalse);
+    EXPECT_EQ(engine.bus.lineTable, LineTable::inverted());
 
     const struct {
         LineTable before;
@@ -424,38 +457,38 @@ TEST_F(EngineTest, DataInvertedLoadsATableOnlyForTrueAndFalse)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.set);
-        engine.lineTable = c.before;
-        engine.SetDataInverted(Bool16(c.set));
-        EXPECT_EQ(engine.DataInverted.raw, c.set);
-        EXPECT_EQ(engine.lineTable, c.after);
+        engine.bus.lineTable = c.before;
+        engine.bus.SetDataInverted(Bool16(c.set));
+        EXPECT_EQ(engine.bus.DataInverted.raw, c.set);
+        EXPECT_EQ(engine.bus.lineTable, c.after);
     }
 }
 
 TEST_F(EngineTest, BitsToStayHighWritesIdleAtOnce)
 {
     useTable(true);
-    engine.SetBitsToStayHigh(0x30);
+    engine.bus.SetBitsToStayHigh(0x30);
     EXPECT_EQ(trace(), "claim I release");
     EXPECT_EQ(kit->latch(0x378), 0x33);
 
     kit->clearCalls();
-    engine.SetOrBits(0x10);
-    EXPECT_EQ(engine.OrBits, 0x10);
-    EXPECT_EQ(engine.BitsToStayHigh, 0x10);
+    engine.bus.SetOrBits(0x10);
+    EXPECT_EQ(engine.bus.OrBits, 0x10);
+    EXPECT_EQ(engine.bus.BitsToStayHigh, 0x10);
     EXPECT_EQ(kit->latch(0x378), 0x13);
 
     // A hold ends: the claim of a claimed port releases it first.
-    engine.SetLockPortOpen(true);
+    engine.port.SetLockPortOpen(true);
     kit->clearCalls();
-    engine.SetBitsToStayHigh(0xF0);
+    engine.bus.SetBitsToStayHigh(0xF0);
     EXPECT_EQ(trace(), "release claim I release");
-    EXPECT_FALSE(engine.LockPortOpen);
+    EXPECT_FALSE(engine.port.LockPortOpen);
 
     // No claim, no write; the mask is kept all the same.
     kit->refuseClaims = true;
     kit->clearCalls();
-    engine.SetBitsToStayHigh(0x20);
-    EXPECT_EQ(engine.BitsToStayHigh, 0x20);
+    engine.bus.SetBitsToStayHigh(0x20);
+    EXPECT_EQ(engine.bus.BitsToStayHigh, 0x20);
     EXPECT_EQ(kit->count(KitCall::Out), 0u);
 }
 
@@ -464,46 +497,48 @@ TEST_F(EngineTest, BitsToStayHighWritesIdleAtOnce)
 TEST_F(EngineTest, TransferThatCannotClaimSendsNothing)
 {
     kit->refuseClaims = true;
-    engine.abortFlag = true;
-    engine.attemptCount = 3;
-    const Engine::Result r = engine.PortRead(0x5C, 0x3E);
-    EXPECT_EQ(r.outcome, Engine::Outcome::NotClaimed);
+    engine.bus.abortFlag = true;
+    engine.bus.attemptCount = 3;
+    const BitBangedBus::Result r = engine.bus.PortRead(0x5C, 0x3E);
+    EXPECT_EQ(r.outcome, BitBangedBus::Outcome::NotClaimed);
     EXPECT_EQ(r.value, 0u);
     EXPECT_EQ(kit->count(KitCall::Out) + kit->count(KitCall::In), 0u);
-    EXPECT_FALSE(engine.abortFlag);
-    EXPECT_EQ(engine.attemptCount, 0);
+    EXPECT_FALSE(engine.bus.abortFlag);
+    EXPECT_EQ(engine.bus.attemptCount, 0);
 }
 
 TEST_F(EngineTest, FailedCheckEndsTheTransferAndReleasesThePort)
 {
-    engine.ArbitrationOn = true;
-    engine.MaxArbitrationDenials = 0;
+    engine.bus.ArbitrationOn = true;
+    engine.bus.MaxArbitrationDenials = 0;
     kit->sclStuckLow = true;
-    const Engine::Result r = engine.PortRead(0x5C, 0x3E);
-    EXPECT_EQ(r.outcome, Engine::Outcome::GaveUp);
+    const BitBangedBus::Result r = engine.bus.PortRead(0x5C, 0x3E);
+    EXPECT_EQ(r.outcome, BitBangedBus::Outcome::GaveUp);
     EXPECT_EQ(r.value, 0u);
-    EXPECT_FALSE(engine.claimed);
+    EXPECT_FALSE(engine.port.claimed);
     EXPECT_EQ(kit->claimedPorts.size(), 0u);
-    EXPECT_FALSE(engine.abortFlag);
-    EXPECT_EQ(engine.attemptCount, 0);
+    EXPECT_FALSE(engine.bus.abortFlag);
+    EXPECT_EQ(engine.bus.attemptCount, 0);
 
-    // A primitive on its own releases too.
+    // A primitive on its own releases too, and its attempts count no more.
     kit->clearCalls();
-    engine.RunPrimitive([&] { engine.SendStartBit(); });
-    EXPECT_EQ(lineTrace(kit->calls, engine.lineTable), "claim I r release");
+    engine.bus.attemptCount = 3;
+    engine.bus.RunPrimitive([&] { engine.bus.SendStartBit(); });
+    EXPECT_EQ(lineTrace(kit->calls, engine.bus.lineTable), "claim I r release");
     EXPECT_EQ(kit->claimedPorts.size(), 0u);
+    EXPECT_EQ(engine.bus.attemptCount, 0);
 }
 
 TEST_F(EngineTest, KitErrorInsideATransferReleasesThePortAndFreesTheEngine)
 {
     kit->outFailsAt = 5;
-    EXPECT_THROW(engine.PortWrite(0x5C, 0x3E, 0xA5), AutomationError);
-    EXPECT_FALSE(engine.claimed);
+    EXPECT_THROW(engine.bus.PortWrite(0x5C, 0x3E, 0xA5), AutomationError);
+    EXPECT_FALSE(engine.port.claimed);
     EXPECT_EQ(kit->claimedPorts.size(), 0u);
     EXPECT_FALSE(engine.busy());
 
     kit->clearCalls();
-    EXPECT_EQ(engine.PortWrite(0x5C, 0x3E, 0xA5).outcome, Engine::Outcome::Done);
+    EXPECT_EQ(engine.bus.PortWrite(0x5C, 0x3E, 0xA5).outcome, BitBangedBus::Outcome::Done);
     EXPECT_EQ(bus(), "S 5C n 3E n A5 n P");
 }
 
@@ -512,9 +547,9 @@ TEST_F(EngineTest, TransferCannotStartInsideAnother)
     pausesAsTurns();
     std::vector<int32_t> refused;
     const std::vector<std::function<void()>> intruders = {
-        [&] { engine.PortRead(0x5C, 0x3E); },
-        [&] { engine.ShortWrite(0x90, 1); },
-        [&] { engine.RunPrimitive([&] { engine.SendStartBit(); }); },
+        [&] { engine.bus.PortRead(0x5C, 0x3E); },
+        [&] { engine.bus.ShortWrite(0x90, 1); },
+        [&] { engine.bus.RunPrimitive([&] { engine.bus.SendStartBit(); }); },
     };
     size_t next = 0;
     loop.hook = [&] {
@@ -524,15 +559,18 @@ TEST_F(EngineTest, TransferCannotStartInsideAnother)
         } catch (const AutomationError& e) {
             refused.push_back(e.number());
         }
+        // The refusal leaves the running transfer's claim alone.
+        EXPECT_TRUE(engine.port.claimed);
+        EXPECT_EQ(kit->claimedPorts.size(), 1u);
     };
-    EXPECT_EQ(engine.PortWrite(0x5C, 0x3E, 0xA5).outcome, Engine::Outcome::Done);
+    EXPECT_EQ(engine.bus.PortWrite(0x5C, 0x3E, 0xA5).outcome, BitBangedBus::Outcome::Done);
     loop.hook = nullptr;
     EXPECT_EQ(refused, (std::vector<int32_t>{1001, 1001, 1001}));
     EXPECT_EQ(bus(), "S 5C n 3E n A5 n P");
     EXPECT_EQ(kit->count(KitCall::Claim), 1u);
 
     kit->clearCalls();
-    EXPECT_EQ(engine.ShortRead(0x90).outcome, Engine::Outcome::Done);
+    EXPECT_EQ(engine.bus.ShortRead(0x90).outcome, BitBangedBus::Outcome::Done);
 }
 
 }  // namespace

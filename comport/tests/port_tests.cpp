@@ -40,14 +40,14 @@ TEST_F(PortTest, DetectionFindsThePortsOnce)
 {
     kit->bases = {0x378, 0x278, 0x3BC};
     kit->undescribedPorts = {2};
-    engine.DetectPrinterPorts();
-    EXPECT_EQ(engine.portCount, 3);
-    EXPECT_EQ(engine.portAddresses, (std::vector<int32_t>{0x378, 0, 0x3BC}));
-    EXPECT_EQ(engine.PortAddress, 0x378);
-    EXPECT_EQ(engine.PortAddressIndex, 0);
+    engine.port.DetectPrinterPorts();
+    EXPECT_EQ(engine.port.portCount, 3);
+    EXPECT_EQ(engine.port.portAddresses, (std::vector<int32_t>{0x378, 0, 0x3BC}));
+    EXPECT_EQ(engine.port.PortAddress, 0x378);
+    EXPECT_EQ(engine.port.PortAddressIndex, 0);
 
     kit->clearCalls();
-    engine.DetectPrinterPorts();
+    engine.port.DetectPrinterPorts();
     EXPECT_TRUE(kit->calls.empty());
 }
 
@@ -98,9 +98,9 @@ TEST_F(PortTest, CountIsAskedAgainOnEveryReadButTheListIsKept)
 TEST_F(PortTest, CountAboveAByteOverflows)
 {
     kit->reportedCount = 256;
-    EXPECT_TRUE(errorOf([&] { engine.DetectPrinterPorts(); }).is(ErrorCode::Overflow));
-    EXPECT_FALSE(engine.detected);
-    EXPECT_TRUE(errorOf([&] { engine.PrinterPortsDetected(); }).is(ErrorCode::Overflow));
+    EXPECT_TRUE(errorOf([&] { engine.port.DetectPrinterPorts(); }).is(ErrorCode::Overflow));
+    EXPECT_FALSE(engine.port.detected);
+    EXPECT_TRUE(errorOf([&] { engine.port.PrinterPortsDetected(); }).is(ErrorCode::Overflow));
 }
 
 TEST_F(PortTest, WithoutAPortNothingIsClaimedOrTouched)
@@ -144,10 +144,10 @@ TEST_F(PortTest, OsBuildTextAndTheWindows95FamilyRule)
         SCOPED_TRACE(c.text);
         host.os.record.platformId = c.platform;
         host.os.record.buildNumber = c.build;
-        EXPECT_EQ(Engine::OSBuildText(), c.text);
+        EXPECT_EQ(ParallelPort::OSBuildText(), c.text);
         Engine fresh(kit);
-        fresh.DetectPrinterPorts();
-        EXPECT_EQ(fresh.win9x, c.family);
+        fresh.port.DetectPrinterPorts();
+        EXPECT_EQ(fresh.port.win9x, c.family);
     }
 }
 
@@ -197,9 +197,9 @@ TEST_F(PortTest, LockPortOpenHoldsTheClaim)
 
 TEST_F(PortTest, ClaimOfAClaimedPortReleasesItFirst)
 {
-    engine.DetectPrinterPorts();
-    EXPECT_TRUE(engine.ClaimPort());
-    EXPECT_TRUE(engine.ClaimPort());
+    engine.port.DetectPrinterPorts();
+    EXPECT_TRUE(engine.port.ClaimPort());
+    EXPECT_TRUE(engine.port.ClaimPort());
     EXPECT_EQ(kinds(), (std::vector<KitCall::Kind>{KitCall::Count, KitCall::Info, KitCall::Info, KitCall::Claim,
                                                    KitCall::Release, KitCall::Claim}));
 }
@@ -225,7 +225,7 @@ TEST_F(PortTest, PortoutAndPortinReachOnlyThePortInUse)
 {
     SMBusProtocall protocol(enginePtr);
     protocol.BitsToStayHigh(0);
-    engine.SetLockPortOpen(true);
+    engine.port.SetLockPortOpen(true);
     kit->clearCalls();
     for (int32_t address : {0x377, 0x37B, 0xCF8, 0x80, -1}) {
         SCOPED_TRACE(address);
@@ -264,6 +264,82 @@ TEST_F(PortTest, RawRegistersWriteTheByteAsGiven)
     }
     kit->refuseClaims = true;
     for (const auto& r : registers) EXPECT_EQ(r.get(), 0);
+}
+
+
+// ---- PortClaim ---------------------------------------------------------------------------------
+
+TEST_F(PortTest, ClaimReleasesThePortOnEveryWayOut)
+{
+    engine.port.DetectPrinterPorts();
+    for (bool fails : {false, true}) {
+        SCOPED_TRACE(fails ? "the operation fails" : "the operation ends");
+        kit->clearCalls();
+        int16_t attempts = 3;
+        const auto operation = [&] {
+            PortClaim claim(engine.port, PortClaim::When::UnlessHeld, &attempts);
+            ASSERT_TRUE(claim);
+            engine.port.kit().OutByte(0x378, 0x55);
+            if (fails) throw AutomationError(ErrorCode::InvalidArgument, "the operation");
+        };
+        if (fails) EXPECT_TRUE(errorOf(operation).is(ErrorCode::InvalidArgument));
+        else operation();
+        EXPECT_EQ(kinds(), (std::vector<KitCall::Kind>{KitCall::Claim, KitCall::Out, KitCall::Release}));
+        EXPECT_FALSE(engine.port.claimed);
+        EXPECT_TRUE(kit->claimedPorts.empty());
+        EXPECT_TRUE(kit->faults.empty());
+        EXPECT_EQ(attempts, 0);
+    }
+}
+
+TEST_F(PortTest, ClaimLeavesAHeldPortHeld)
+{
+    engine.port.DetectPrinterPorts();
+    engine.port.SetLockPortOpen(true);
+    kit->clearCalls();
+    EXPECT_TRUE(errorOf([&] {
+                    PortClaim claim(engine.port);
+                    ASSERT_TRUE(claim);
+                    engine.port.kit().OutByte(0x378, 0x55);
+                    throw AutomationError(ErrorCode::InvalidArgument, "the operation");
+                }).is(ErrorCode::InvalidArgument));
+    EXPECT_EQ(kinds(), (std::vector<KitCall::Kind>{KitCall::Out}));
+    EXPECT_TRUE(engine.port.LockPortOpen);
+    EXPECT_EQ(kit->claimedPorts.size(), 1u);
+
+    // A hold taken while the operation runs is kept at its end too.
+    engine.port.SetLockPortOpen(false);
+    kit->clearCalls();
+    {
+        PortClaim claim(engine.port);
+        engine.port.SetLockPortOpen(true);
+    }
+    EXPECT_EQ(kinds(), (std::vector<KitCall::Kind>{KitCall::Claim, KitCall::Release, KitCall::Claim}));
+    EXPECT_EQ(kit->claimedPorts.size(), 1u);
+
+    // Claiming always ends the hold: the port is claimed afresh and released at the end.
+    kit->clearCalls();
+    {
+        PortClaim claim(engine.port, PortClaim::When::Always);
+        EXPECT_TRUE(claim);
+    }
+    EXPECT_EQ(kinds(), (std::vector<KitCall::Kind>{KitCall::Release, KitCall::Claim, KitCall::Release}));
+    EXPECT_FALSE(engine.port.LockPortOpen);
+    EXPECT_TRUE(kit->claimedPorts.empty());
+}
+
+TEST_F(PortTest, RefusedClaimReleasesNothingAndKeepsTheAttemptCount)
+{
+    engine.port.DetectPrinterPorts();
+    kit->refuseClaims = true;
+    kit->clearCalls();
+    int16_t attempts = 3;
+    {
+        PortClaim claim(engine.port, PortClaim::When::UnlessHeld, &attempts);
+        EXPECT_FALSE(claim);
+    }
+    EXPECT_EQ(kinds(), (std::vector<KitCall::Kind>{KitCall::Claim}));
+    EXPECT_EQ(attempts, 3);  // an operation that never got the port counts nothing
 }
 
 }  // namespace

@@ -12,7 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "comport/src/engine.h"
+#include "comport/src/bus_lines.h"
+#include "comport/src/parport_kit.h"
 #include "platform/host/host.h"
 
 namespace qx::comport::testing {

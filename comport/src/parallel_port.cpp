@@ -1,4 +1,6 @@
 // Parallel-port detection, selection, claiming and the guarded register access.
+#include "comport/src/parallel_port.h"
+
 #include <cctype>
 #include <initializer_list>
 #include <string_view>
@@ -7,7 +9,6 @@
 #include "common/hex_text.h"
 #include "common/number_text.h"
 #include "common/rounding.h"
-#include "comport/src/engine.h"
 #include "platform/host/host.h"
 
 namespace qx::comport {
@@ -57,7 +58,12 @@ bool isWindows95FamilyBuild(const std::string& buildText)
 
 }  // namespace
 
-std::string Engine::OSBuildText()
+ParallelPort::ParallelPort(std::shared_ptr<ParallelPortKit> kit)
+    : kit_(kit ? std::move(kit) : std::make_shared<BoundParallelPortKit>())
+{
+}
+
+std::string ParallelPort::OSBuildText()
 {
     const host::OsVersionRecord v = host::osVersion();
     const int64_t build = v.buildNumber;
@@ -67,7 +73,7 @@ std::string Engine::OSBuildText()
     return {};
 }
 
-void Engine::DetectPrinterPorts()
+void ParallelPort::DetectPrinterPorts()
 {
     if (detected) return;
     win9x = isWindows95FamilyBuild(OSBuildText());
@@ -83,7 +89,7 @@ void Engine::DetectPrinterPorts()
     detected = true;
 }
 
-bool Engine::ClaimPort()
+bool ParallelPort::ClaimPort()
 {
     if (portCount == 0) {
         claimed = false;
@@ -106,7 +112,7 @@ bool Engine::ClaimPort()
     return claimed;
 }
 
-void Engine::ReleasePort()
+void ParallelPort::ReleasePort()
 {
     if (claimed && !win9x) {
         try {
@@ -118,12 +124,7 @@ void Engine::ReleasePort()
     LockPortOpen = false;
 }
 
-void Engine::releaseUnlessHeld()
-{
-    if (!LockPortOpen) ReleasePort();
-}
-
-void Engine::SelectPortByAddress(int32_t address)
+void ParallelPort::SelectPortByAddress(int32_t address)
 {
     if (portCount == 0) {
         claimed = false;
@@ -139,26 +140,10 @@ void Engine::SelectPortByAddress(int32_t address)
     }
 }
 
-void Engine::GuardedWrite(int32_t address, uint8_t value)
+void ParallelPort::writeClaimingTheByte(int32_t address, uint8_t value)
 {
-    if (claimed || LockPortOpen) {
-        kit().OutByte(address, value);
-        return;
-    }
-    if (!ClaimPort()) return;
-    try {
-        kit().OutByte(address, value);
-    } catch (...) {
-        releaseUnlessHeld();
-        throw;
-    }
-    releaseUnlessHeld();
-}
-
-uint8_t Engine::GuardedRead(int32_t address)
-{
-    if (claimed || LockPortOpen) return static_cast<uint8_t>(kit().InByte(address) & 0xFF);
-    return 0;
+    PortClaim claim(*this);
+    if (claim) kit().OutByte(address, value);
 }
 
 namespace {
@@ -170,59 +155,40 @@ void requireRegisterOfPort(int32_t address, int32_t base)
 }
 }  // namespace
 
-void Engine::Portout(int32_t address, uint8_t value)
+void ParallelPort::Portout(int32_t address, uint8_t value)
 {
     requireRegisterOfPort(address, PortAddress);
     GuardedWrite(address, value);
 }
 
-uint8_t Engine::Portin(int32_t address)
+uint8_t ParallelPort::Portin(int32_t address)
 {
     requireRegisterOfPort(address, PortAddress);
     return GuardedRead(address);
 }
 
-void Engine::WriteRegister(int32_t offset, uint8_t value)
+void ParallelPort::WriteRegister(int32_t offset, uint8_t value)
 {
-    const int32_t address = PortAddress + offset;
-    if (LockPortOpen) {
-        kit().OutByte(address, value);
-        return;
-    }
-    try {
-        if (ClaimPort()) kit().OutByte(address, value);
-    } catch (...) {
-        releaseUnlessHeld();
-        throw;
-    }
-    releaseUnlessHeld();
+    PortClaim claim(*this);
+    if (claim) kit().OutByte(PortAddress + offset, value);
 }
 
-uint8_t Engine::ReadRegister(int32_t offset)
+uint8_t ParallelPort::ReadRegister(int32_t offset)
 {
-    const int32_t address = PortAddress + offset;
-    if (LockPortOpen) return static_cast<uint8_t>(kit().InByte(address) & 0xFF);
-    uint8_t value = 0;
-    try {
-        if (ClaimPort()) value = static_cast<uint8_t>(kit().InByte(address) & 0xFF);
-    } catch (...) {
-        releaseUnlessHeld();
-        throw;
-    }
-    releaseUnlessHeld();
-    return value;
+    PortClaim claim(*this);
+    return claim ? static_cast<uint8_t>(kit().InByte(PortAddress + offset) & 0xFF) : 0;
 }
 
-void Engine::SetLockPortOpen(bool value)
+void ParallelPort::SetLockPortOpen(bool value)
 {
     LockPortOpen = value;
     if (value) LockPortOpen = ClaimPort();
     else ReleasePort();
 }
 
-uint8_t Engine::PrinterPortsDetected() { return toByte(kit().GetParallelPortCount()); }
+uint8_t ParallelPort::PrinterPortsDetected() { return toByte(kit().GetParallelPortCount()); }
 
-void Engine::SetPortAddressIndex(uint8_t index)
+void ParallelPort::SetPortAddressIndex(uint8_t index)
 {
     PortAddressIndex = index;
     if (index < portCount) {
@@ -233,7 +199,7 @@ void Engine::SetPortAddressIndex(uint8_t index)
     }
 }
 
-void Engine::SetPrinterPortAddress(int32_t address)
+void ParallelPort::SetPrinterPortAddress(int32_t address)
 {
     portCount = toByte(kit().GetParallelPortCount());
     if (portCount > 0) {
@@ -241,6 +207,27 @@ void Engine::SetPrinterPortAddress(int32_t address)
         if (kit().GetParallelPortInfo(PortAddressIndex + 1, record) != 0) PortAddress = record[1];
     }
     SelectPortByAddress(address);
+}
+
+// ---- PortClaim ---------------------------------------------------------------------------------
+
+PortClaim::PortClaim(ParallelPort& port, When when, int16_t* attemptCount)
+    : port_(port), attemptCount_(attemptCount),
+      ok_((when == When::UnlessHeld && port.LockPortOpen) || port.ClaimPort())
+{
+}
+
+PortClaim::~PortClaim()
+{
+    if (!ok_) return;
+    if (!released_) port_.releaseUnlessHeld();
+    if (attemptCount_) *attemptCount_ = 0;
+}
+
+void PortClaim::release()
+{
+    if (ok_ && !released_) port_.releaseUnlessHeld();
+    released_ = true;
 }
 
 }  // namespace qx::comport

@@ -1,12 +1,13 @@
 // The motherboard side of the process-wide state: PCI configuration access, the search for the
 // south bridge's SMBus controller, its base address and host interface, and the port table
 // through which every controller register is reached.
+#include "comport/src/host_controller.h"
+
 #include <string>
 
 #include "common/errors.h"
 #include "common/hex_text.h"
 #include "common/rounding.h"
-#include "comport/src/engine.h"
 #include "platform/host/host.h"
 
 namespace qx::comport {
@@ -70,13 +71,18 @@ void showError(const AutomationError& e, const char* title)
 
 }  // namespace
 
-HostFamily Engine::hostFamily() const
+HostController::HostController(std::shared_ptr<PortIoLibrary> ports)
+    : mbComms_(ports ? std::move(ports) : std::make_shared<BoundPortIoLibrary>())
+{
+}
+
+HostFamily HostController::hostFamily() const
 {
     const ListedController* c = listed(DeviceID);
     return c ? c->family : HostFamily::None;
 }
 
-void Engine::SelectConfigRegister(uint8_t bus, uint8_t device, uint8_t fn, uint8_t reg)
+void HostController::SelectConfigRegister(uint8_t bus, uint8_t device, uint8_t fn, uint8_t reg)
 {
     // Device, function and register are added with their whole byte values: a function number
     // above 7 carries into the device number, a device number above 31 into the bus number.
@@ -85,7 +91,7 @@ void Engine::SelectConfigRegister(uint8_t bus, uint8_t device, uint8_t fn, uint8
     mbComms().QelOutpd(kConfigAddressPort, static_cast<int32_t>(address));
 }
 
-double Engine::ReadPCI(uint8_t bus, uint8_t device, uint8_t fn, uint8_t reg)
+double HostController::ReadPCI(uint8_t bus, uint8_t device, uint8_t fn, uint8_t reg)
 {
     try {
         SelectConfigRegister(bus, device, fn, reg);
@@ -96,13 +102,13 @@ double Engine::ReadPCI(uint8_t bus, uint8_t device, uint8_t fn, uint8_t reg)
     }
 }
 
-void Engine::WritePCI(uint8_t bus, uint8_t device, uint8_t fn, uint8_t reg, double value)
+void HostController::WritePCI(uint8_t bus, uint8_t device, uint8_t fn, uint8_t reg, double value)
 {
     SelectConfigRegister(bus, device, fn, reg);
     mbComms().QelOutpd(kConfigDataPort, static_cast<int32_t>(configPattern(value)));
 }
 
-bool Engine::RecognisedSouthBridge(double id)
+bool HostController::RecognisedSouthBridge(double id)
 {
     try {
         for (const auto& c : kListed) {
@@ -119,7 +125,7 @@ bool Engine::RecognisedSouthBridge(double id)
     }
 }
 
-void Engine::SetupBasics()
+void HostController::SetupBasics()
 {
     try {
         // What an earlier search found belongs to that search.
@@ -154,7 +160,7 @@ void Engine::SetupBasics()
     }
 }
 
-void Engine::SetupSMBusBase(uint8_t bus, uint8_t device, uint8_t fn)
+void HostController::SetupSMBusBase(uint8_t bus, uint8_t device, uint8_t fn)
 {
     const ListedController* c = listed(DeviceID);
     if (!c) return;
@@ -181,7 +187,7 @@ void Engine::SetupSMBusBase(uint8_t bus, uint8_t device, uint8_t fn)
     }
 }
 
-void Engine::BuildPortTable(double base)
+void HostController::BuildPortTable(double base)
 {
     SMBusBaseAddress = base;
     portTable.clear();
@@ -192,14 +198,14 @@ void Engine::BuildPortTable(double base)
     }
 }
 
-std::optional<int32_t> Engine::LookupPort(double port) const
+std::optional<int32_t> HostController::LookupPort(double port) const
 {
     for (const auto& row : portTable)
         if (row.port == port) return row.value;
     return std::nullopt;
 }
 
-int32_t Engine::ReadBase(double port)
+int32_t HostController::ReadBase(double port)
 {
     try {
         const std::optional<int32_t> p = LookupPort(port);
@@ -209,7 +215,7 @@ int32_t Engine::ReadBase(double port)
     }
 }
 
-void Engine::WriteBase(int32_t port, int32_t value)
+void HostController::WriteBase(int32_t port, int32_t value)
 {
     const uint8_t byte = toByte(value);
     const std::optional<int32_t> p = LookupPort(port);
@@ -220,7 +226,7 @@ void Engine::WriteBase(int32_t port, int32_t value)
     }
 }
 
-void Engine::HandBackPorts()
+void HostController::HandBackPorts()
 {
     if (!mbComms().loaded()) return;
     const auto handBack = [&](int32_t port) {
