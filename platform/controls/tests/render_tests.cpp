@@ -346,7 +346,14 @@ TEST(Render, EmptyProgressBarAndBarAtTheBottomOfTheGaugeShowNoFill)
     gauge.Min(-55);
     gauge.Max(127);
     gauge.Value(-80);  // below the scale: drawn at its end
-    EXPECT_LE(pixelsOf(render(gauge), Gauge::kBarColour), 120);
+    const QImage image = render(gauge);
+    // At most the bottom row of the bar keeps its colour.
+    int top = image.height(), bottom = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (same(image.pixelColor(x, y), Gauge::kBarColour)) top = std::min(top, y), bottom = std::max(bottom, y);
+    EXPECT_LE(bottom - top, 1);
+    EXPECT_LE(pixelsOf(image, Gauge::kBarColour), 120);
 }
 
 }  // namespace
