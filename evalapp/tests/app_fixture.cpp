@@ -21,6 +21,11 @@ void deleteReleasedWindows()
 }
 }  // namespace
 
+MissingControl::MissingControl(const QWidget& window, const QString& name)
+    : std::runtime_error("no control " + name.toStdString() + " of that type in " + window.objectName().toStdString())
+{
+}
+
 AppTest::AppTest() { startMachine(); }
 
 AppTest::~AppTest()
@@ -63,7 +68,12 @@ sim::Board& AppTest::addBoardOnNewPort(sim::Machine& machine, uint16_t base, sim
     return *b;
 }
 
-sim::Board& AppTest::board() { return *sim::Machine::instance().board(); }
+sim::Board& AppTest::board()
+{
+    sim::Board* b = sim::Machine::instance().board();
+    if (!b) throw std::logic_error("no board on the simulated machine");
+    return *b;
+}
 
 void AppTest::linkAsFinishLeavesIt()
 {

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,12 @@ class MainForm;
 }  // namespace qx::app
 
 namespace qx::app::testing {
+
+// A control a test looks up by name is not in the window (renamed, or of another type).
+class MissingControl : public std::runtime_error {
+public:
+    MissingControl(const QWidget& window, const QString& name);
+};
 
 class AppTest : public ::testing::Test {
 public:
@@ -54,12 +61,14 @@ public:
     // loaded and shown (the whole start-up).
     MainForm& startUp(std::string_view options = "wiring=plain,chip=0x5C");
 
-    // A child control by its name; fails the test when there is none.
+    // A child control by its name and type, never null: when there is none, it throws
+    // MissingControl, which ends the one test as failed (gtest reports the exception with the
+    // control's name) while the other tests run on.
     template <class T = QWidget>
     T* control(QWidget& window, const QString& name)
     {
         T* c = window.findChild<T*>(name);
-        if (!c) ADD_FAILURE() << "no control " << name.toStdString();
+        if (!c) throw MissingControl(window, name);
         return c;
     }
     void click(QWidget& window, const QString& name) { control<QAbstractButton>(window, name)->click(); }

@@ -21,6 +21,7 @@
 #include "evalapp/mainwindow/read_write_tab.h"
 #include "evalapp/mainwindow/visual_display_tab.h"
 #include "evalapp/tests/app_fixture.h"
+#include "platform/controls/lamp.h"
 #include "platform/controls/panel.h"
 #include "platform/controls/ribbon_button.h"
 #include "platform/controls/tab_control.h"
@@ -341,26 +342,102 @@ TEST_F(MainFormTest, ClosingTheMainWindowClosesItsWindowsInOrderAndEndsTheProgra
     for (const std::string& t : busTransfers()) EXPECT_EQ(t.find("]<-"), std::string::npos) << t;
 }
 
-// Every window paints itself offscreen at its own size.
-TEST_F(MainFormTest, WindowsRenderOffscreen)
+// The part of a window's image where one of its controls lies.
+QImage partOf(const QImage& image, QWidget& window, const QWidget& control)
+{
+    return image.copy(QRect(control.mapTo(&window, QPoint(0, 0)), control.size()));
+}
+
+// Pixels of text: much darker than the light grey and white the windows are made of.
+int textPixels(const QImage& image)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixelColor(x, y).lightness() < 100) ++count;
+    return count;
+}
+
+// The text of a captioned button, a box or a label written in a dark colour; empty for other
+// controls.
+QString shownText(QWidget* w)
+{
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) return b->text().trimmed();
+    if (auto* e = qobject_cast<QLineEdit*>(w)) return e->text().trimmed();
+    if (auto* l = qobject_cast<QLabel*>(w); l && l->palette().color(l->foregroundRole()).lightness() < 100)
+        return l->text().trimmed();
+    return {};
+}
+
+// Every enabled, shown button, box and label with a text under a widget shows that text in the window's
+// image where it lies; returns how many there were.
+int expectTextsShown(const QImage& image, QWidget& window, QWidget& under)
+{
+    int shown = 0;
+    for (QWidget* w : under.findChildren<QWidget*>()) {
+        if (!w->isVisible() || !w->isEnabled() || shownText(w).isEmpty()) continue;
+        ++shown;
+        EXPECT_GT(textPixels(partOf(image, window, *w)), 3)
+            << w->objectName().toStdString() << " \"" << shownText(w).toStdString() << "\"";
+    }
+    return shown;
+}
+
+// Every window paints itself offscreen at its own size and shows the controls in front: the
+// wizard's and each tab's buttons, boxes and labels with their texts, the boxes white, and on the visual
+// display the lamps in their colours. The lamps are not drawn while another tab is in front.
+TEST_F(MainFormTest, WindowsRenderTheControlsInFront)
 {
     InitForm& wizard = openWizard();
     const QImage wizardImage = wizard.grab().toImage();
-    EXPECT_EQ(wizardImage.size(), wizard.size());
+    ASSERT_EQ(wizardImage.size(), wizard.size());
     EXPECT_GE(wizard.width(), 400);
+    EXPECT_GE(expectTextsShown(wizardImage, wizard, wizard), 2);
 
     MainForm& main = finishOnFirstRow(searchPrinterPort());
-    for (int tab = 0; tab < 4; ++tab) {
+    std::vector<std::pair<QPoint, QColor>> lampCentres;
+    for (int tab : {MainForm::kVisualDisplayTab, MainForm::kMainTab, MainForm::kReadWriteTab, MainForm::kControlTab}) {
+        SCOPED_TRACE(tab);
         main.Main_Form_Tab->Tab(tab);
         const QImage image = main.grab().toImage();
-        EXPECT_EQ(image.size(), main.size()) << tab;
+        ASSERT_EQ(image.size(), main.size());
         EXPECT_GE(main.width(), 800);
-        // Something is drawn: not every pixel is the same.
-        const QRgb first = image.pixel(0, 0);
-        bool varied = false;
-        for (int y = 0; y < image.height() && !varied; y += 7)
-            for (int x = 0; x < image.width() && !varied; x += 7) varied = image.pixel(x, y) != first;
-        EXPECT_TRUE(varied) << tab;
+        QWidget* page = main.Main_Form_Tab->widget(tab);
+        EXPECT_GE(expectTextsShown(image, main, *page), 5);
+        for (QLineEdit* box : page->findChildren<QLineEdit*>()) {
+            if (!box->isVisible()) continue;
+            const QImage part = partOf(image, main, *box);
+            EXPECT_EQ(part.pixelColor(2, part.height() / 2), box->palette().color(QPalette::Base))
+                << box->objectName().toStdString();
+        }
+        if (tab == MainForm::kVisualDisplayTab) {
+            for (controls::Lamp* lamp : page->findChildren<controls::Lamp*>()) {
+                if (!lamp->isVisible()) continue;
+                const QPoint centre = lamp->mapTo(&main, lamp->rect().center());
+                const QColor colour = lamp->Value() ? controls::Lamp::kOnColour : controls::Lamp::kOffColour;
+                EXPECT_EQ(image.pixelColor(centre), colour) << lamp->objectName().toStdString();
+                lampCentres.emplace_back(centre, colour);
+            }
+            EXPECT_GE(lampCentres.size(), 9u);
+        } else {
+            for (const auto& [centre, colour] : lampCentres) EXPECT_NE(image.pixelColor(centre), colour);
+        }
+    }
+}
+
+// A test that looks up a control by a name the window does not have, or as a type it is not,
+// ends with a failure naming it; nothing is handed back for the test to dereference.
+TEST_F(MainFormTest, LookingUpAMissingControlThrowsInsteadOfHandingBackNothing)
+{
+    MainForm& main = loadMainForm();
+    EXPECT_NO_THROW(control<QPushButton>(main, "Command4"));
+    EXPECT_THROW(control<QWidget>(main, "cmdRenamed"), testing::MissingControl);
+    EXPECT_THROW(control<QLineEdit>(main, "Command4"), testing::MissingControl);
+    EXPECT_THROW(click(main, "cmdRenamed"), testing::MissingControl);
+    try {
+        control(main, "cmdRenamed");
+    } catch (const testing::MissingControl& e) {
+        EXPECT_NE(std::string(e.what()).find("cmdRenamed"), std::string::npos) << e.what();
     }
 }
 
