@@ -14,6 +14,7 @@
 
 #include "comport/src/engine.h"
 #include "platform/host/host.h"
+#include "tests/support/fake_host.h"
 
 namespace qx::comport::testing {
 

@@ -9,6 +9,7 @@
 #include "evalapp/mainwindow/form_timer.h"
 #include "evalapp/mainwindow/handler_boundary.h"
 #include "platform/host/host.h"
+#include "tests/support/fake_host.h"
 
 namespace qx::app {
 namespace {
