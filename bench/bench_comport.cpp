@@ -18,6 +18,7 @@
 #include "platform/com/com.h"
 #include "platform/host/host.h"
 #include "sim/machine.h"
+#include "tests/support/fake_host.h"
 
 namespace {
 

@@ -25,6 +25,7 @@
 #include "platform/host/host.h"
 #include "sim/board.h"
 #include "sim/machine.h"
+#include "tests/support/fake_host.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "sim/board.h"
 #include "sim/machine.h"
 #include "sim/parallel_port.h"
+#include "tests/support/fake_host.h"
 
 namespace qx::comport {
 namespace {

@@ -15,6 +15,7 @@
 #include "comport/src/bus_lines.h"
 #include "comport/src/parport_kit.h"
 #include "platform/host/host.h"
+#include "tests/support/fake_host.h"
 
 namespace qx::comport::testing {
 

@@ -21,6 +21,7 @@
 #include "sim/machine.h"
 #include "sim/qx3350.h"
 #include "sim/south_bridge.h"
+#include "tests/support/fake_host.h"
 
 namespace qx::comport {
 namespace {

@@ -20,6 +20,7 @@
 #include "platform/host/host.h"
 #include "sim/board.h"
 #include "sim/machine.h"
+#include "tests/support/fake_host.h"
 
 namespace qx::app {
 class InitForm;

@@ -9,6 +9,7 @@
 #include "sim/board.h"
 #include "sim/south_bridge.h"
 #include "tests/support/error_of.h"
+#include "tests/support/fake_host.h"
 
 using namespace qx;
 using namespace qx::mbcomms;

@@ -10,6 +10,7 @@
 
 #include "mbcomms/port_io_library.h"
 #include "sim/machine.h"
+#include "tests/support/fake_host.h"
 
 using namespace qx;
 using namespace qx::mbcomms;

@@ -11,6 +11,7 @@
 #include "platform/com/com.h"
 #include "platform/windows/windows.h"
 #include "sim/machine.h"
+#include "tests/support/fake_host.h"
 
 using namespace qx;
 

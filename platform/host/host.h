@@ -1,12 +1,11 @@
 // Host services: clocks, one turn of the message loop, message boxes, file dialogs and the
 // operating-system version. One process-wide set lives in this library; the program installs
-// the Qt implementations, tests install fakes (ScopedHostServices).
+// the Qt implementations, tests install fakes.
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <string>
-#include <vector>
+#include <utility>
 
 namespace qx::host {
 
@@ -26,6 +25,12 @@ public:
     virtual float secondsSinceMidnight() const = 0;
     // The current local date and time.
     virtual DateTime now() const = 0;
+    // One round of a wait that polls this clock without running the message loop (busyWaitPoll()):
+    // a clock that moves on its own does nothing; a clock that moves only when told moves here,
+    // so that such a wait ends.
+    virtual void busyWaitRound() = 0;
+    // Lets the given milliseconds of this clock pass before it returns.
+    virtual void sleepFor(uint32_t milliseconds) = 0;
 };
 
 class RealClock final : public Clock {
@@ -34,29 +39,10 @@ public:
     uint32_t tickCount() const override;
     float secondsSinceMidnight() const override;
     DateTime now() const override;
-};
-
-// A clock that moves only when told. Date and time move with it.
-class FakeClock final : public Clock {
-public:
-    explicit FakeClock(DateTime start = {2026, 1, 1, 12, 0, 0}) : start_(start) {}
-    void advance(double seconds) { elapsed_ += seconds; }
-    // How far one round of a busy wait moves this clock (busyWaitPoll()).
-    static constexpr double kBusyWaitStep = 10e-6;
-    void setNow(DateTime start) { start_ = start; elapsedAtStart_ = elapsed_; }
-    void setTickOrigin(uint32_t tick) { tickOrigin_ = tick; }
-    double elapsed() const { return elapsed_; }
-
-    double monotonicSeconds() const override { return elapsed_; }
-    uint32_t tickCount() const override;
-    float secondsSinceMidnight() const override;
-    DateTime now() const override;
-
-private:
-    DateTime start_;
-    double elapsed_ = 0.0;
-    double elapsedAtStart_ = 0.0;
-    uint32_t tickOrigin_ = 1000000;
+    // The system's time moves by itself: nothing to do.
+    void busyWaitRound() override {}
+    // Puts the calling thread to sleep.
+    void sleepFor(uint32_t milliseconds) override;
 };
 
 class MessageLoop {
@@ -70,24 +56,6 @@ public:
 class NullMessageLoop final : public MessageLoop {
 public:
     void processEvents() override {}
-};
-
-// Counts the turns and may move a fake clock forward with each, so busy waits end.
-class FakeMessageLoop final : public MessageLoop {
-public:
-    explicit FakeMessageLoop(FakeClock* clock = nullptr, double secondsPerTurn = 0.0)
-        : clock_(clock), secondsPerTurn_(secondsPerTurn) {}
-    void processEvents() override
-    {
-        ++turns;
-        if (clock_) clock_->advance(secondsPerTurn_);
-    }
-    void setSecondsPerTurn(double s) { secondsPerTurn_ = s; }
-    long turns = 0;
-
-private:
-    FakeClock* clock_;
-    double secondsPerTurn_;
 };
 
 enum class MsgIcon : int { None = 0, Critical = 16, Exclamation = 48 };
@@ -105,22 +73,6 @@ public:
 class StderrMessageBox final : public MessageBoxService {
 public:
     void show(const std::string& text, const std::string& title, MsgIcon icon) override;
-};
-
-struct RecordedBox {
-    std::string text;
-    std::string title;
-    MsgIcon icon = MsgIcon::None;
-    friend bool operator==(const RecordedBox&, const RecordedBox&) = default;
-};
-
-class RecordingMessageBox final : public MessageBoxService {
-public:
-    void show(const std::string& text, const std::string& title, MsgIcon icon) override
-    {
-        shown.push_back({text, title, icon});
-    }
-    std::vector<RecordedBox> shown;
 };
 
 struct FileDialogRequest {
@@ -146,23 +98,6 @@ public:
 class CancellingFileDialog final : public FileDialogService {
 public:
     FileDialogResult show(const FileDialogRequest&) override { return {}; }
-};
-
-// Records each request and answers from a queue of prepared answers (cancel when empty).
-class RecordingFileDialog final : public FileDialogService {
-public:
-    FileDialogResult show(const FileDialogRequest& request) override
-    {
-        requests.push_back(request);
-        if (answers.empty()) return {};
-        FileDialogResult r = answers.front();
-        answers.pop_front();
-        return r;
-    }
-    void answer(std::string fileName) { answers.push_back({false, std::move(fileName)}); }
-    void answerCancel() { answers.push_back({}); }
-    std::vector<FileDialogRequest> requests;
-    std::deque<FileDialogResult> answers;
 };
 
 // The operating system's version record.
@@ -213,8 +148,8 @@ inline Clock& hostClock() { return *services().clock; }
 inline void processEvents() { services().messageLoop->processEvents(); }
 inline OsVersionRecord osVersion() { return services().osVersion->read(); }
 
-// One round of a wait that polls hostClock() without running the message loop: nothing happens
-// on a real clock; a FakeClock moves on by FakeClock::kBusyWaitStep, so such waits end in tests.
+// One round of a wait that polls hostClock() without running the message loop: the clock's
+// busyWaitRound().
 void busyWaitPoll();
 
 // Shows a message box (the program's title unless one is given).
@@ -223,23 +158,5 @@ void messageBox(const std::string& text, MsgIcon icon = MsgIcon::None,
 
 // True when QX3350_HARDWARE=1: the stand-ins use the real Linux backends.
 bool hardwareMode();
-
-// Installs a set of fakes for the life of the object and puts the previous services back after.
-class ScopedHostServices {
-public:
-    ScopedHostServices();
-    ~ScopedHostServices();
-    ScopedHostServices(const ScopedHostServices&) = delete;
-    ScopedHostServices& operator=(const ScopedHostServices&) = delete;
-
-    FakeClock clock;
-    FakeMessageLoop loop{&clock};
-    RecordingMessageBox boxes;
-    RecordingFileDialog dialogs;
-    FixedOsVersion os{simulatedOsVersion()};
-
-private:
-    Services saved_;
-};
 
 }  // namespace qx::host

@@ -22,16 +22,10 @@ public:
 // The backend the exported functions use: chosen at the first call from QX3350_HARDWARE.
 Backend& activeBackend();
 
-// The simulated machine's kit (qx::sim::Machine::instance().parallelKit()).
-class SimBackend final : public Backend {
-public:
-    int32_t portCount() override;
-    bool portBase(int32_t number, uint32_t& base) override;
-    bool claim(int32_t number) override;
-    bool release(int32_t number) override;
-    void out(int32_t address, int32_t value) override;
-    int32_t in(int32_t address) override;
-};
+// The simulated machine's kit, looked up at every call (so a test's fresh machine is used). The
+// simulated hardware library defines it (sim/parport_backend.cpp); the kit library links that
+// library.
+Backend& simulatedBackend();
 
 // Linux ppdev: kit port n is /dev/parport(n-1); its base address comes from
 // /proc/sys/dev/parport/parport(n-1)/base-addr. A claim opens the device and claims it

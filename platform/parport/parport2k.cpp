@@ -1,48 +1,18 @@
-// The parallel-port kit: the exported functions and the simulated backend.
+// The parallel-port kit: the exported functions, forwarded to the active backend.
 #include "platform/parport/parport2k.h"
 
 #include <memory>
 
-#include "common/errors.h"
 #include "platform/host/host.h"
 #include "platform/parport/backend.h"
-#include "sim/machine.h"
-#include "sim/parallel_port.h"
 
 namespace qx::parport {
 
-namespace {
-
-sim::ParallelKit& simKit()
-{
-    sim::ParallelKit& kit = sim::Machine::instance().parallelKit();
-    if (kit.missing()) throw AutomationError(ErrorCode::LibraryNotLoadable, "libparport2k.so");
-    return kit;
-}
-
-}  // namespace
-
-int32_t SimBackend::portCount() { return simKit().portCount(); }
-
-bool SimBackend::portBase(int32_t number, uint32_t& base)
-{
-    const sim::ParallelPort* port = simKit().port(number);
-    if (!port) return false;
-    base = port->base();
-    return true;
-}
-
-bool SimBackend::claim(int32_t number) { return simKit().claim(number); }
-bool SimBackend::release(int32_t number) { return simKit().release(number); }
-void SimBackend::out(int32_t address, int32_t value) { simKit().out(address, value); }
-int32_t SimBackend::in(int32_t address) { return simKit().in(address); }
-
 Backend& activeBackend()
 {
-    static const std::unique_ptr<Backend> backend =
-        host::hardwareMode() ? std::unique_ptr<Backend>(std::make_unique<PpdevBackend>())
-                             : std::unique_ptr<Backend>(std::make_unique<SimBackend>());
-    return *backend;
+    static const std::unique_ptr<Backend> hardware =
+        host::hardwareMode() ? std::make_unique<PpdevBackend>() : nullptr;
+    return hardware ? *hardware : simulatedBackend();
 }
 
 }  // namespace qx::parport

@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "platform/host/host.h"
-#include "sim/machine.h"
 
 namespace qx::portio {
 
@@ -15,28 +14,11 @@ std::string faultText(uint16_t port, unsigned width, bool write)
                   width * 8, write ? "output" : "input", port);
     return text;
 }
-
-class SimulatedBackend final : public Backend {
-public:
-    uint8_t in8(uint16_t port) override { return sim::Machine::instance().in8(port); }
-    uint16_t in16(uint16_t port) override { return sim::Machine::instance().in16(port); }
-    uint32_t in32(uint16_t port) override { return sim::Machine::instance().in32(port); }
-    void out8(uint16_t port, uint8_t value) override { sim::Machine::instance().out8(port, value); }
-    void out16(uint16_t port, uint16_t value) override { sim::Machine::instance().out16(port, value); }
-    void out32(uint16_t port, uint32_t value) override { sim::Machine::instance().out32(port, value); }
-    bool hardware() const override { return false; }
-};
 }  // namespace
 
 ProtectionFault::ProtectionFault(uint16_t port, unsigned width, bool write)
     : AutomationError(kProtectionFaultNumber, faultText(port, width, write)), port_(port), width_(width), write_(write)
 {
-}
-
-Backend& simulatedBackend()
-{
-    static SimulatedBackend backend;
-    return backend;
 }
 
 Backend& defaultBackend() { return host::hardwareMode() ? hardwareBackend() : simulatedBackend(); }

@@ -46,6 +46,8 @@ public:
 };
 
 // The process's simulated machine, looked up at every access (so a test's fresh machine is used).
+// The simulated hardware library defines it (sim/portio_backend.cpp); this library links that
+// library.
 Backend& simulatedBackend();
 // The processor's port instructions (x86 Linux only; elsewhere every access fails).
 Backend& hardwareBackend();

@@ -4,9 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
-#include <thread>
 
 #include "common/hex_text.h"
 
@@ -457,14 +455,6 @@ thread_local int t_priority = kPriorityNormal;
 int threadPriority() { return t_priority; }
 void setThreadPriority(int priority) { t_priority = priority; }
 
-void sleepFor(uint32_t milliseconds)
-{
-    host::Clock& clock = host::hostClock();
-    if (auto* fake = dynamic_cast<host::FakeClock*>(&clock)) {
-        fake->advance(milliseconds / 1000.0);
-        return;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-}
+void sleepFor(uint32_t milliseconds) { host::hostClock().sleepFor(milliseconds); }
 
 }  // namespace qx::win

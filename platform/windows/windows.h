@@ -263,7 +263,7 @@ inline constexpr int kPriorityNormal = 0;
 inline constexpr int kPriorityHighest = 2;
 inline constexpr int kPriorityTimeCritical = 15;
 
-// Sleeps on the host clock: a fake clock moves forward by the time, a real one is waited for.
+// Sleeps on the host clock (its sleepFor: a real clock puts the thread to sleep).
 void sleepFor(uint32_t milliseconds);
 
 }  // namespace qx::win

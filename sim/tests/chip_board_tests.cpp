@@ -9,6 +9,7 @@
 #include "platform/host/host.h"
 #include "sim/setup.h"
 #include "sim/tests/board_fixture.h"
+#include "tests/support/fake_host.h"
 
 using namespace qx::sim;
 using namespace qx::sim::testing;

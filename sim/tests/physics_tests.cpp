@@ -6,6 +6,7 @@
 
 #include "platform/host/host.h"
 #include "sim/qx3350_physics.h"
+#include "tests/support/fake_host.h"
 
 using qx::sim::PhysicsSettings;
 using qx::sim::Qx3350Physics;

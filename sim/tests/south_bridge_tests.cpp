@@ -8,6 +8,7 @@
 #include "sim/machine.h"
 #include "sim/pci.h"
 #include "sim/south_bridge.h"
+#include "tests/support/fake_host.h"
 
 using namespace qx;
 using namespace qx::sim;

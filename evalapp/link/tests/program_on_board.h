@@ -14,6 +14,7 @@
 #include "evalapp/link/program.h"
 #include "platform/host/host.h"
 #include "sim/board.h"
+#include "tests/support/fake_host.h"
 
 namespace qx::app::testing {
 

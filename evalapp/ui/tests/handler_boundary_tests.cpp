@@ -9,6 +9,7 @@
 #include "evalapp/ui/form_timer.h"
 #include "evalapp/ui/handler_boundary.h"
 #include "platform/host/host.h"
+#include "tests/support/fake_host.h"
 
 namespace qx::app {
 namespace {

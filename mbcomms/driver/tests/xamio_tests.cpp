@@ -10,6 +10,7 @@
 #include "mbcomms/driver/xamio.h"
 #include "platform/windows/windows.h"
 #include "sim/machine.h"
+#include "tests/support/fake_host.h"
 
 using namespace qx;
 using namespace qx::win;

@@ -4,6 +4,7 @@
 #include "platform/host/common_dialog.h"
 #include "platform/host/host.h"
 #include "tests/support/error_of.h"
+#include "tests/support/fake_host.h"
 
 using namespace qx;
 using namespace qx::host;
@@ -54,6 +55,22 @@ TEST(FakeClock, ABusyWaitEndsWithoutTheMessageLoop)
     }
     EXPECT_NEAR(polls, 500, 1);  // 10 microseconds a round
     EXPECT_EQ(h.loop.turns, 0);
+}
+
+// The waits go to whichever clock is installed: the fake moves by a busy-wait round and by the
+// time slept; with the real clock installed in its place, the fake stays where it is.
+TEST(FakeClock, MovesOnlyByItsOwnWaitsAndOnlyWhenInstalled)
+{
+    ScopedHostServices h;
+    busyWaitPoll();
+    EXPECT_DOUBLE_EQ(h.clock.elapsed(), 10e-6);
+    hostClock().sleepFor(250);
+    EXPECT_DOUBLE_EQ(h.clock.elapsed(), 0.25001);
+
+    RealClock real;
+    services().clock = &real;
+    for (int i = 0; i < 100; ++i) busyWaitPoll();
+    EXPECT_DOUBLE_EQ(h.clock.elapsed(), 0.25001);
 }
 
 TEST(MessageBox, RecordedWithTextTitleAndIcon)

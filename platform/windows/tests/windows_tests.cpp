@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/windows/windows.h"
+#include "tests/support/fake_host.h"
 
 using namespace qx;
 using namespace qx::win;

@@ -1,0 +1,42 @@
+// The parallel-port kit's simulated backend: the simulated machine's kit.
+#include "common/errors.h"
+#include "platform/parport/backend.h"
+#include "sim/machine.h"
+#include "sim/parallel_port.h"
+
+namespace qx::parport {
+
+namespace {
+
+sim::ParallelKit& simKit()
+{
+    sim::ParallelKit& kit = sim::Machine::instance().parallelKit();
+    if (kit.missing()) throw AutomationError(ErrorCode::LibraryNotLoadable, "libparport2k.so");
+    return kit;
+}
+
+class SimulatedKitBackend final : public Backend {
+public:
+    int32_t portCount() override { return simKit().portCount(); }
+    bool portBase(int32_t number, uint32_t& base) override
+    {
+        const sim::ParallelPort* port = simKit().port(number);
+        if (!port) return false;
+        base = port->base();
+        return true;
+    }
+    bool claim(int32_t number) override { return simKit().claim(number); }
+    bool release(int32_t number) override { return simKit().release(number); }
+    void out(int32_t address, int32_t value) override { simKit().out(address, value); }
+    int32_t in(int32_t address) override { return simKit().in(address); }
+};
+
+}  // namespace
+
+Backend& simulatedBackend()
+{
+    static SimulatedKitBackend backend;
+    return backend;
+}
+
+}  // namespace qx::parport
