@@ -205,7 +205,7 @@ private:
 // handlers and shows the switch objects' states in its controls.
 class BoardPanel {
 public:
-    BoardPanel(RegisterLink& link, Switch& u3, Switch& u4, Switch& u5, Switch& u6, BoardDisplay& display)
+    BoardPanel(RegisterAccess& link, Switch& u3, Switch& u4, Switch& u5, Switch& u6, BoardDisplay& display)
         : link_(link), u3_(u3), u4_(u4), u5_(u5), u6_(u6), display_(display)
     {
     }
@@ -237,7 +237,7 @@ public:
     void SetUp_TH5V_Bit();
 
 private:
-    RegisterLink& link_;
+    RegisterAccess& link_;
     Switch& u3_;
     Switch& u4_;
     Switch& u5_;
