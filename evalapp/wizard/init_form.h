@@ -1,13 +1,12 @@
 // The device-search wizard, the program's first window: four pages (welcome, choice of medium,
-// searching, results), a search of the parallel printer ports and of the motherboard's SMBus for
-// the chip at its three addresses, and on Finish the link fixed for the run and the start-up
-// continuation that brings the main window up. Closing it any other way ends the program.
+// searching, results). It runs the device search (evalapp/link/device_search.h) on the media
+// ticked, shows its progress and the rows found, and on Finish has the link fixed for the run on
+// the chosen row and runs the start-up continuation that brings the main window up. Closing it
+// any other way ends the program; while it searches it cannot be closed.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -55,9 +54,8 @@ public:
     uint8_t page() const { return Wizard_Page; }
     bool searching() const { return searching_; }
 
-    // The rows of the found-device list, each with its find: the printer-port finds, the
-    // motherboard finds (7-bit form), every row's address.
-    const std::vector<FoundDevice>& foundRows() const { return found_; }
+    // From the rows of the found-device list: the printer-port finds, the motherboard finds
+    // (7-bit form), every row's address.
     std::vector<FoundDevice> printerFinds() const;
     std::vector<uint8_t> smbusFinds() const;
     std::vector<uint8_t> rowAddresses() const;
