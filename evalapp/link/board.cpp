@@ -5,12 +5,20 @@
 
 namespace qx::app {
 
-namespace {
-constexpr uint8_t kFirstSwitchDevice = 0x90;
-constexpr int16_t kU6 = 1;
+using namespace letter;
 
-// Switch letters.
-constexpr int A = 0, B = 1, C = 2, D = 3, E = 4, F = 5, G = 6, H = 7;
+namespace {
+constexpr auto kU6 = static_cast<int16_t>(SwitchDevice::U6);
+// Configuration Reg. 2 bits 0..3: fan 1..4 wired for 2-wire (set) or 3-wire tach.
+constexpr uint8_t kTwoWireFan1 = 0x01, kTwoWireFan2 = 0x02, kTwoWireFan3 = 0x04, kTwoWireFan4 = 0x08;
+// Configuration Reg. 3 bit 1: the tach 4 pin serves PROCHOT.
+constexpr uint8_t kProchotPin = 0x02;
+// U6 F-H: opened for PROCHOT; F and H closed for a 2-wire fan 4, G closed for a 3-wire one.
+constexpr uint8_t kU6KeptSwitches = 0x1F;
+constexpr uint8_t kU6TwoWireFan4 = 0xA0;
+constexpr uint8_t kU6ThreeWireFan4 = 0x40;
+// Configuration Reg. 4 bit 1: TH5V.
+constexpr uint8_t kTh5vBit = 0x02;
 
 // A fan's tach wiring on three switches, listed in the order the hook sets them: a 2-wire fan
 // (bit set) closes the first and third and opens the middle one; a 3-wire fan the reverse.
@@ -59,8 +67,8 @@ void Switch::Status(int index, bool closed)
 
 uint8_t Heater::mask() const
 {
-    if (HeaterNumber_ == 1) return 0x10;
-    if (HeaterNumber_ == 2) return 0x20;
+    if (HeaterNumber_ == 1) return kHeater1Line;
+    if (HeaterNumber_ == 2) return kHeater2Line;
     return 0;
 }
 
@@ -80,17 +88,46 @@ bool Heater::HeaterOn()
     return m != 0 && (link_.PrinterProtocol()->BitsToStayHigh() & m) != 0;
 }
 
+// ---- Shared pins -------------------------------------------------------------------------------
+
+void routePin(Switch& device, const SharedPin& pin, bool alert)
+{
+    device.Status(pin.alertSwitch, alert);
+    device.Status(pin.otherSwitch, !alert);
+}
+
+bool followPin(RegisterAccess& link, Switch& device, const SharedPin& pin)
+{
+    const bool alert = link.read(pin.config) & kPinAlertBit;
+    routePin(device, pin, alert);
+    device.WriteSwitch();
+    return alert;
+}
+
+void show25VPin(BoardDisplay& display, bool alert)
+{
+    display.Show_25V_Item(!alert);
+    if (alert) display.Show_Strip2();
+}
+
 // ---- Switches ----------------------------------------------------------------------------------
+
+namespace {
+int16_t numberedAddress(int16_t n)
+{
+    return static_cast<int16_t>(kSwitchDeviceAddresses[0] + 2 * n);
+}
+}  // namespace
 
 void Switches::WriteSwitchDevice(int16_t n, int16_t data)
 {
-    const uint8_t address = toByte(kFirstSwitchDevice + 2 * n);
+    const uint8_t address = toByte(numberedAddress(n));
     link_.Send_Byte(address, toByte(data));
 }
 
 uint8_t Switches::ReadSwitchDevice(int16_t n)
 {
-    return link_.Receive_Byte(toByte(kFirstSwitchDevice + 2 * n));
+    return link_.Receive_Byte(toByte(numberedAddress(n)));
 }
 
 void Switches::FollowRegisterWrite(uint8_t reg)
@@ -115,50 +152,110 @@ void Switches::FollowRegisterWrite(uint8_t reg)
 
 void Switches::followConfig3()
 {
-    const bool alert = link_.read(reg::Config3) & 0x01;
-    u5_.Status(D, alert);
-    u5_.Status(E, !alert);
-    u5_.WriteSwitch();
+    followPin(link_, u5_, kAlertPwm2Pin);
     Sync_Switches_To_Config();
 }
 
 void Switches::followConfig2()
 {
     const auto value = static_cast<uint8_t>(link_.read(reg::Config2) & 0xFF);
-    setWiring(u5_, A, B, C, value & 0x01);
+    setWiring(u5_, A, B, C, value & kTwoWireFan1);
     u5_.WriteSwitch();
-    setWiring(u5_, H, G, F, value & 0x02);
+    setWiring(u5_, H, G, F, value & kTwoWireFan2);
     u5_.WriteSwitch();
-    setWiring(u6_, A, B, C, value & 0x04);
+    setWiring(u6_, A, B, C, value & kTwoWireFan3);
     u6_.WriteSwitch();
-    setWiring(u6_, H, G, F, value & 0x08);
+    setWiring(u6_, H, G, F, value & kTwoWireFan4);
     u6_.WriteSwitch();
     Sync_Switches_To_Config();
 }
 
 void Switches::followConfig4()
 {
-    const bool alertPin = link_.read(reg::Config4) & 0x01;
-    u4_.Status(G, alertPin);
-    u4_.Status(H, !alertPin);
-    u4_.WriteSwitch();
-    if (!display_) return;
-    display_->Show_25V_Item(!alertPin);
-    if (alertPin) display_->Show_Strip2();
+    const bool alert = followPin(link_, u4_, kAlert25VPin);
+    if (display_) show25VPin(*display_, alert);
 }
 
 void Switches::Sync_Switches_To_Config()
 {
     uint8_t next = 0;
-    if (link_.read(reg::Config3) & 0x02) {
-        next = ReadSwitchDevice(kU6) & 0x1F;
+    if (link_.read(reg::Config3) & kProchotPin) {
+        next = ReadSwitchDevice(kU6) & kU6KeptSwitches;
     } else {
-        const bool twoWire = link_.read(reg::Config2) & 0x08;
-        next = static_cast<uint8_t>((ReadSwitchDevice(kU6) & 0x1F) | (twoWire ? 0xA0 : 0x40));
+        const bool twoWire = link_.read(reg::Config2) & kTwoWireFan4;
+        next = static_cast<uint8_t>((ReadSwitchDevice(kU6) & kU6KeptSwitches) |
+                                    (twoWire ? kU6TwoWireFan4 : kU6ThreeWireFan4));
     }
     WriteSwitchDevice(kU6, next);
     for (int i = F; i <= H; ++i) u6_.Status(i, ((next >> i) & 1) != 0);
+}
 
+// ---- Board panel -------------------------------------------------------------------------------
+
+Switch& BoardPanel::device(SwitchDevice device)
+{
+    switch (device) {
+    case SwitchDevice::U3: return u3_;
+    case SwitchDevice::U4: return u4_;
+    case SwitchDevice::U5: return u5_;
+    case SwitchDevice::U6: return u6_;
+    }
+    throw AutomationError(ErrorCode::SubscriptOutOfRange, "SwitchDevice");
+}
+
+void BoardPanel::choosePinFunction(const SharedPin& pin, bool alert, bool selected)
+{
+    const int16_t config = link_.read(pin.config);
+    link_.write(pin.config, alert ? static_cast<int16_t>(config | kPinAlertBit)
+                                  : static_cast<int16_t>(config & ~kPinAlertBit));
+    Switch& switches = device(pin.device);
+    if (selected) routePin(switches, pin, alert);
+    switches.WriteSwitch();
+    if (pin.shownOnDisplay) show25VPin(display_, alert);
+}
+
+bool BoardPanel::routes(const SharedPin& pin, bool alert)
+{
+    return device(pin.device).Status(alert ? pin.alertSwitch : pin.otherSwitch);
+}
+
+void BoardPanel::setSwitches(const SwitchGroup& group, bool closed)
+{
+    Switch& switches = device(group.device);
+    for (int i = A; i <= H; ++i)
+        if ((group.switches >> i) & 1) switches.Status(i, closed);
+    switches.WriteSwitch();
+}
+
+bool BoardPanel::closed(const SwitchGroup& group)
+{
+    const Switch& switches = device(group.device);
+    for (int i = A; i <= H; ++i)
+        if (((group.switches >> i) & 1) && !switches.Status(i)) return false;
+    return true;
+}
+
+void BoardPanel::readSwitches()
+{
+    for (Switch* switches : {&u3_, &u4_, &u5_, &u6_}) switches->ReadSwitch();
+}
+
+void BoardPanel::Set_Up_Board_Switches()
+{
+    for (const SwitchSetting& setting : kDefaultSwitches) {
+        Switch& switches = device(setting.device);
+        for (int i = A; i <= H; ++i) {
+            if ((setting.closed >> i) & 1) switches.Status(i, true);
+            if ((setting.opened >> i) & 1) switches.Status(i, false);
+        }
+        switches.WriteSwitch();
+    }
+    show25VPin(display_, followPin(link_, u4_, kAlert25VPin));
+}
+
+void BoardPanel::SetUp_TH5V_Bit()
+{
+    link_.write(reg::Config4, static_cast<int16_t>(link_.read(reg::Config4) & ~kTh5vBit));
 }
 
 }  // namespace qx::app

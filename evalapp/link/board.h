@@ -1,5 +1,6 @@
-// The evaluation board's four switch devices and two heaters, and the hook that keeps the
-// switches in step with the chip's configuration registers.
+// The evaluation board's four switch devices and two heaters, the rules by which the chip's
+// pins, the diode sensors and the VID lines are switched on the board, the hook that keeps the
+// switches in step with the chip's configuration registers, and the Control tab's board panel.
 //
 // Switch devices (8-bit SMBus addresses; switches A..H are bits 0..7, a set bit is closed):
 //   U5 0x90 (n 0): A-C fan 1 tach wiring; D, E the PWM2/SMBALERT pin; F-H fan 2 tach wiring
@@ -16,9 +17,73 @@
 
 #include "evalapp/link/program_state.h"
 #include "evalapp/link/register_link.h"
+#include "evalapp/link/register_map.h"
 #include "evalapp/link/register_table.h"
 
 namespace qx::app {
+
+// ---- The board's devices, named once -------------------------------------------------------------
+
+// The switch devices by their number n in the numbered device access.
+enum class SwitchDevice : int16_t { U5 = 0, U6 = 1, U4 = 2, U3 = 3 };
+// Their 8-bit SMBus addresses by number: 0x90 + 2n.
+inline constexpr std::array<uint8_t, 4> kSwitchDeviceAddresses = {0x90, 0x92, 0x94, 0x96};
+constexpr uint8_t switchAddress(SwitchDevice device)
+{
+    return kSwitchDeviceAddresses[static_cast<size_t>(device)];
+}
+
+// Switch letters: A..H are bits 0..7 of a device's byte.
+namespace letter {
+inline constexpr int A = 0, B = 1, C = 2, D = 3, E = 4, F = 5, G = 6, H = 7;
+}
+
+// The heaters' parallel-port data lines as bits of the engine's BitsToStayHigh mask.
+inline constexpr uint8_t kHeater1Line = 0x10;  // data line 4
+inline constexpr uint8_t kHeater2Line = 0x20;  // data line 5
+
+// ---- What the board switches for each function ---------------------------------------------------
+
+// A chip pin that serves SMBALERT or another function, chosen by bit 0 of a configuration register
+// (set: SMBALERT), and routed on the board by two switches of one device.
+struct SharedPin {
+    uint8_t config;
+    SwitchDevice device;
+    int alertSwitch;      // closed when the pin serves SMBALERT
+    int otherSwitch;      // closed when it serves its other function
+    bool shownOnDisplay;  // the main window's 2.5V item and charts follow the pin
+};
+inline constexpr uint8_t kPinAlertBit = 0x01;
+// "SMBAlert/PWM2": U5 D closed = SMBALERT output, E closed = PWM2 output.
+inline constexpr SharedPin kAlertPwm2Pin{reg::Config3, SwitchDevice::U5, letter::D, letter::E, false};
+// "SMBAlert/2.5V": U4 G closed = SMBALERT output, H closed = 2.5V input.
+inline constexpr SharedPin kAlert25VPin{reg::Config4, SwitchDevice::U4, letter::G, letter::H, true};
+
+// Switches of one device (bit i = switch i).
+struct SwitchGroup {
+    SwitchDevice device;
+    uint8_t switches;
+};
+// The diode sensors 1 and 2: U4 A-C and D-F; a diode is enabled when its three are closed.
+inline constexpr std::array<SwitchGroup, 2> kDiodeSwitches = {{{SwitchDevice::U4, 0x07}, {SwitchDevice::U4, 0x38}}};
+// VID line 0..4: U3 A..E; a closed switch is a 0 on its line.
+constexpr SwitchGroup vidSwitch(int line)
+{
+    return {SwitchDevice::U3, static_cast<uint8_t>(1u << line)};
+}
+
+// The default switch set-up, device by device in this order: the switches closed and those
+// opened; the others keep their states.
+struct SwitchSetting {
+    SwitchDevice device;
+    uint8_t closed;
+    uint8_t opened;
+};
+inline constexpr std::array<SwitchSetting, 3> kDefaultSwitches = {{
+    {SwitchDevice::U3, 0x1E, 0x21},  // VID lines 1-4 at 0, line 0 at 1; F open
+    {SwitchDevice::U4, 0x3F, 0xC0},  // both diodes enabled; the 2.5V pin's G, H open
+    {SwitchDevice::U6, 0x08, 0x10},  // D (PWM3) closed, E open
+}};
 
 // The main-window items that follow Configuration Reg. 4; the main window implements this.
 class BoardDisplay {
@@ -56,7 +121,7 @@ private:
 };
 
 // One board heater. Its state is its bit in the engine's BitsToStayHigh mask: heater 1 bit 4
-// (0x10), heater 2 bit 5 (0x20).
+// (kHeater1Line), heater 2 bit 5 (kHeater2Line).
 class Heater {
 public:
     explicit Heater(RegisterLink& link) : link_(link) {}
@@ -78,6 +143,15 @@ private:
     uint8_t HeaterNumber_ = 0;
 };
 
+// Routes the pin's two switches in the device object (sent at the device's next WriteSwitch).
+void routePin(Switch& device, const SharedPin& pin, bool alert);
+// Reads the pin's configuration register, routes the pin's switches by its bit 0 and writes the
+// device; true when the pin serves SMBALERT.
+bool followPin(RegisterAccess& link, Switch& device, const SharedPin& pin);
+// The main window as the 2.5V pin serves: for SMBALERT the 2.5V item hidden and the temperature
+// and fan chart shown; for the 2.5V input the item shown.
+void show25VPin(BoardDisplay& display, bool alert);
+
 // The numbered device access and the register hooks of the board.
 class Switches {
 public:
@@ -88,24 +162,26 @@ public:
     Switches(const Switches&) = delete;
     Switches& operator=(const Switches&) = delete;
 
-    // Send byte of data to device n (address 0x90 + 2n) and receive byte from it. An address or
-    // data value outside 0..255 fails with Overflow before anything is sent.
+    // Send byte of data to device n (its address in kSwitchDeviceAddresses, every second address
+    // from U5's on) and receive byte from it. An address or data value outside 0..255 fails with
+    // Overflow before anything is sent.
     void WriteSwitchDevice(int16_t n, int16_t data);
     uint8_t ReadSwitchDevice(int16_t n);
 
-    // After-write hook 2 (also run by the start-up for 0x78 and 0x73):
-    //   0x78  U5 D/E from bit 0 (ALERT), write U5, then Sync_Switches_To_Config
-    //   0x73  the tach wiring from bits 0..3: U5 A-C, U5 H-G-F, U6 A-C, U6 H-G-F, each written
-    //         (set bit: closed, open, closed; clear: open, closed, open), then the sync
-    //   0x7D  U4 G/H and the 2.5V display item from bit 0 (AL2.5V)
-    //   0x40, 0x5C-0x5E, 0x62, 0x33-0x37  the cached configuration
+    // After-write hook 2 (also run by the start-up for Config3 and Config2):
+    //   Config3  the SMBAlert/PWM2 pin from bit 0 (ALERT), then Sync_Switches_To_Config
+    //   Config2  the tach wiring from bits 0..3: U5 A-C, U5 H-G-F, U6 A-C, U6 H-G-F, each written
+    //            (set bit: closed, open, closed; clear: open, closed, open), then the sync
+    //   Config4  the SMBAlert/2.5V pin and the 2.5V display item from bit 0 (AL2.5V)
+    //   Config1, PwmConfig, EnhanceAcoustics1, OperatingPoint, DynamicTmin1/2  the cached
+    //            configuration
     // Reg_Address comes back to its value on entry; Reg_Read_Value keeps the last value read.
     void FollowRegisterWrite(uint8_t reg);
 
-    // U6 F-H in step with Configuration Reg. 3 and 2: opened when 0x78 bit 1 (PHOT) is set,
-    // else F, H closed (0x73 bit 3 set) or G closed (clear). The other five switches keep the
+    // U6 F-H in step with Configuration Reg. 3 and 2: opened when Config3 bit 1 (PHOT) is set,
+    // else F, H closed (Config2 bit 3 set) or G closed (clear). The other five switches keep the
     // device's own byte. Switch_U6's F-H states follow the byte written. Reg_Address is left at
-    // the last register read (0x78 or 0x73).
+    // the last register read (Config3 or Config2).
     void Sync_Switches_To_Config();
 
     // The main window's items; without one the hook changes only the board.
@@ -123,6 +199,50 @@ private:
     Switch& u5_;
     Switch& u6_;
     BoardDisplay* display_ = nullptr;
+};
+
+// The Control tab's board panel worked on the board objects: the tab runs these from its controls'
+// handlers and shows the switch objects' states in its controls.
+class BoardPanel {
+public:
+    BoardPanel(RegisterAccess& link, Switch& u3, Switch& u4, Switch& u5, Switch& u6, BoardDisplay& display)
+        : link_(link), u3_(u3), u4_(u4), u5_(u5), u6_(u6), display_(display)
+    {
+    }
+    BoardPanel(const BoardPanel&) = delete;
+    BoardPanel& operator=(const BoardPanel&) = delete;
+
+    Switch& device(SwitchDevice device);
+
+    // A pin-function option run (by the user or by the program): bit 0 of the pin's configuration
+    // register set for SMBALERT or cleared, by a read and a write with its hooks; when the option
+    // is selected, the pin's switches routed to the function; the device written whatever the
+    // option; then the main window following the pin.
+    void choosePinFunction(const SharedPin& pin, bool alert, bool selected);
+    // True when the device object routes the pin to SMBALERT (alert) or to its other function.
+    bool routes(const SharedPin& pin, bool alert);
+
+    // Closes or opens the group's switches in the object, then writes the device.
+    void setSwitches(const SwitchGroup& group, bool closed);
+    // True when every switch of the group is closed in the object.
+    bool closed(const SwitchGroup& group);
+
+    // Every device's states from the device: U3, U4, U5, U6.
+    void readSwitches();
+
+    // The default switch set-up (kDefaultSwitches), then the SMBAlert/2.5V pin from Configuration
+    // Reg. 4 with the main window following it.
+    void Set_Up_Board_Switches();
+    // Configuration Reg. 4 bit 1 (TH5V) cleared by a read and a write with its hooks.
+    void SetUp_TH5V_Bit();
+
+private:
+    RegisterAccess& link_;
+    Switch& u3_;
+    Switch& u4_;
+    Switch& u5_;
+    Switch& u6_;
+    BoardDisplay& display_;
 };
 
 }  // namespace qx::app

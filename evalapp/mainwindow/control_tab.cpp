@@ -19,10 +19,6 @@ namespace qx::app {
 
 namespace {
 
-// Switch letters A..H are bits 0..7.
-enum SwitchLetter : int { A = 0, B, C, D, E, F, G, H };
-
-
 QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption)
 {
     auto* b = new QPushButton(caption, parent);
@@ -32,7 +28,10 @@ QPushButton* makeButton(QWidget* parent, const char* name, const QString& captio
 
 }  // namespace
 
-ControlTab::ControlTab(MainForm& form) : form_(form), program_(form.program())
+ControlTab::ControlTab(MainForm& form)
+    : form_(form),
+      program_(form.program()),
+      board_(program_.link, program_.Switch_U3, program_.Switch_U4, program_.Switch_U5, program_.Switch_U6, form)
 {
     setObjectName("ControlTab");
 
@@ -230,132 +229,44 @@ void ControlTab::txtProcTime_Change()
 
 // ---- Board control -----------------------------------------------------------------------------
 
-void ControlTab::setRegisterBit0(uint8_t reg, bool set)
-{
-    const int16_t value = program_.link.read(reg);
-    program_.link.write(reg, set ? static_cast<int16_t>(value | 0x01) : static_cast<int16_t>(value & ~0x01));
-}
+void ControlTab::optSMBAlert_Click() { board_.choosePinFunction(kAlertPwm2Pin, true, optSMBAlert->Value()); }
 
-void ControlTab::optSMBAlert_Click()
-{
-    setRegisterBit0(reg::Config3, true);
-    if (optSMBAlert->Value()) {
-        program_.Switch_U5.Status(E, false);
-        program_.Switch_U5.Status(D, true);
-    }
-    program_.Switch_U5.WriteSwitch();
-}
+void ControlTab::optPWM2_Click() { board_.choosePinFunction(kAlertPwm2Pin, false, optPWM2->Value()); }
 
-void ControlTab::optPWM2_Click()
-{
-    setRegisterBit0(reg::Config3, false);
-    if (optPWM2->Value()) {
-        program_.Switch_U5.Status(D, false);
-        program_.Switch_U5.Status(E, true);
-    }
-    program_.Switch_U5.WriteSwitch();
-}
+void ControlTab::optPROCHOT_Click() { board_.choosePinFunction(kAlert25VPin, true, optPROCHOT->Value()); }
 
-void ControlTab::optPROCHOT_Click()
-{
-    setRegisterBit0(reg::Config4, true);
-    if (optPROCHOT->Value()) {
-        program_.Switch_U4.Status(H, false);
-        program_.Switch_U4.Status(G, true);
-    }
-    program_.Switch_U4.WriteSwitch();
-    form_.Show_25V_Item(false);
-    form_.Show_Strip2();
-}
+void ControlTab::optTach4_Click() { board_.choosePinFunction(kAlert25VPin, false, optTach4->Value()); }
 
-void ControlTab::optTach4_Click()
-{
-    setRegisterBit0(reg::Config4, false);
-    if (optTach4->Value()) {
-        program_.Switch_U4.Status(G, false);
-        program_.Switch_U4.Status(H, true);
-    }
-    program_.Switch_U4.WriteSwitch();
-    form_.Show_25V_Item(true);
-}
+void ControlTab::chkSensor1_Click() { board_.setSwitches(kDiodeSwitches[0], chkSensor1->Value() == 1); }
 
-void ControlTab::chkSensor1_Click()
-{
-    const bool closed = chkSensor1->Value() == 1;
-    for (int s : {A, B, C}) program_.Switch_U4.Status(s, closed);
-    program_.Switch_U4.WriteSwitch();
-}
-
-void ControlTab::chkSensor2_Click()
-{
-    const bool closed = chkSensor2->Value() == 1;
-    for (int s : {D, E, F}) program_.Switch_U4.Status(s, closed);
-    program_.Switch_U4.WriteSwitch();
-}
+void ControlTab::chkSensor2_Click() { board_.setSwitches(kDiodeSwitches[1], chkSensor2->Value() == 1); }
 
 void ControlTab::chkVID_Click(int index)
 {
-    program_.Switch_U3.Status(index, chkVID.at(static_cast<size_t>(index))->Value() == 1);
-    program_.Switch_U3.WriteSwitch();
+    board_.setSwitches(vidSwitch(index), chkVID.at(static_cast<size_t>(index))->Value() == 1);
 }
 
 void ControlTab::chkHeat1_Click() { program_.Heater_1.HeaterOn(chkHeat1->Value() == 1); }
 
 void ControlTab::chkHeat2_Click() { program_.Heater_2.HeaterOn(chkHeat2->Value() == 1); }
 
-void ControlTab::Set_Up_Board_Switches()
-{
-    Switch& u3 = program_.Switch_U3;
-    Switch& u4 = program_.Switch_U4;
-    Switch& u6 = program_.Switch_U6;
-    u3.Status(A, false);
-    for (int s : {B, C, D, E}) u3.Status(s, true);
-    u3.Status(F, false);
-    u3.WriteSwitch();
-    for (int s : {A, B, C, D, E, F}) u4.Status(s, true);
-    u4.Status(G, false);
-    u4.Status(H, false);
-    u4.WriteSwitch();
-    u6.Status(D, true);
-    u6.Status(E, false);
-    u6.WriteSwitch();
+void ControlTab::Set_Up_Board_Switches() { board_.Set_Up_Board_Switches(); }
 
-    if (program_.link.read(reg::Config4) & 0x01) {
-        u4.Status(G, true);
-        u4.Status(H, false);
-        u4.WriteSwitch();
-        form_.Show_25V_Item(false);
-        form_.Show_Strip2();
-    } else {
-        u4.Status(G, false);
-        u4.Status(H, true);
-        u4.WriteSwitch();
-        form_.Show_25V_Item(true);
-    }
-}
-
-void ControlTab::SetUp_TH5V_Bit()
-{
-    program_.link.write(reg::Config4, static_cast<int16_t>(program_.link.read(reg::Config4) & ~0x02));
-}
+void ControlTab::SetUp_TH5V_Bit() { board_.SetUp_TH5V_Bit(); }
 
 void ControlTab::Show_Board_Panel()
 {
-    Switch& u3 = program_.Switch_U3;
-    Switch& u4 = program_.Switch_U4;
-    Switch& u5 = program_.Switch_U5;
-    for (Switch* sw : {&u3, &u4, &u5, &program_.Switch_U6}) sw->ReadSwitch();
-
+    board_.readSwitches();
     // Each control takes the device object's state at the moment it is set: a handler run by an
     // earlier control may have changed it.
-    optPWM2->Value(u5.Status(E));
-    optSMBAlert->Value(u5.Status(D));
-    optPROCHOT->Value(u4.Status(G));
-    optTach4->Value(u4.Status(H));
-    chkSensor1->Value(u4.Status(A) && u4.Status(B) && u4.Status(C) ? 1 : 0);
-    chkSensor2->Value(u4.Status(D) && u4.Status(E) && u4.Status(F) ? 1 : 0);
+    optPWM2->Value(board_.routes(kAlertPwm2Pin, false));
+    optSMBAlert->Value(board_.routes(kAlertPwm2Pin, true));
+    optPROCHOT->Value(board_.routes(kAlert25VPin, true));
+    optTach4->Value(board_.routes(kAlert25VPin, false));
+    chkSensor1->Value(board_.closed(kDiodeSwitches[0]) ? 1 : 0);
+    chkSensor2->Value(board_.closed(kDiodeSwitches[1]) ? 1 : 0);
     for (int i = 0; i < static_cast<int>(chkVID.size()); ++i)
-        chkVID[static_cast<size_t>(i)]->Value(u3.Status(i) ? 1 : 0);
+        chkVID[static_cast<size_t>(i)]->Value(board_.closed(vidSwitch(i)) ? 1 : 0);
     chkHeat1->Value(program_.Heater_1.HeaterOn() ? 1 : 0);
     chkHeat2->Value(program_.Heater_2.HeaterOn() ? 1 : 0);
 }

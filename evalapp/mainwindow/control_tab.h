@@ -2,12 +2,16 @@
 // the board control (pin functions of the chip's two shared pins, the diode-sensor switches and
 // the heaters), the VID bits, and the register files and the log.
 //
-// Board control works the evaluation board's switch devices and heaters:
-//   "SMBAlert/PWM2"  U5 (0x90) D closed = SMBALERT output, E closed = PWM2 output; 0x78 bit 0
-//   "Sensors"        U4 (0x94) A-C diode 1, D-F diode 2 (all three closed = enabled)
+// Board control works the evaluation board's switch devices and heaters by the rules of
+// evalapp/link/board.h, through its BoardPanel:
+//   "SMBAlert/PWM2"  kAlertPwm2Pin: U5 D closed = SMBALERT output, E closed = PWM2 output; Config3
+//                    bit 0
+//   "Sensors"        kDiodeSwitches: U4 A-C diode 1, D-F diode 2 (all three closed = enabled)
 //   "Heaters"        heater 1 and 2 (parallel-port data lines 4 and 5)
-//   "SMBAlert/2.5V"  U4 G closed = SMBALERT output, H closed = 2.5V input; 0x7D bit 0
-//   "VID Bits"       U3 (0x96) A-E = VID lines 0-4; a ticked box (closed switch) is a 0 on its line
+//   "SMBAlert/2.5V"  kAlert25VPin: U4 G closed = SMBALERT output, H closed = 2.5V input; Config4
+//                    bit 0
+//   "VID Bits"       vidSwitch: U3 A-E = VID lines 0-4; a ticked box (closed switch) is a 0 on its
+//                    line
 // (optPROCHOT and optTach4 keep their names although they work the SMBAlert/2.5V pin.)
 //
 // Every handler runs when its control's value changes, by the user or by the program: an option
@@ -19,6 +23,8 @@
 #include <cstdint>
 
 #include <QWidget>
+
+#include "evalapp/link/board.h"
 
 class QLabel;
 class QLineEdit;
@@ -89,11 +95,9 @@ private:
     QWidget* buildVidBits();
     QWidget* buildFileAccess();
 
-    // Read-modify-write of one chip register through the register link (its hooks included).
-    void setRegisterBit0(uint8_t reg, bool set);
-
     MainForm& form_;
     Program& program_;
+    BoardPanel board_;
 };
 
 }  // namespace qx::app

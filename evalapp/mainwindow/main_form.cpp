@@ -17,9 +17,6 @@
 
 namespace qx::app {
 
-namespace {
-}  // namespace
-
 MainForm::MainForm(Program& program) : program_(program)
 {
     setObjectName(kName);
@@ -118,10 +115,10 @@ void MainForm::Form_Load()
 
 void MainForm::Create_Board_Objects()
 {
-    program_.Switch_U3.DeviceAddress(0x96);
-    program_.Switch_U4.DeviceAddress(0x94);
-    program_.Switch_U5.DeviceAddress(0x90);
-    program_.Switch_U6.DeviceAddress(0x92);
+    program_.Switch_U3.DeviceAddress(switchAddress(SwitchDevice::U3));
+    program_.Switch_U4.DeviceAddress(switchAddress(SwitchDevice::U4));
+    program_.Switch_U5.DeviceAddress(switchAddress(SwitchDevice::U5));
+    program_.Switch_U6.DeviceAddress(switchAddress(SwitchDevice::U6));
     program_.Heater_1.HeaterNumber(1);
     program_.Heater_1.HeaterOn(false);
     program_.Heater_2.HeaterNumber(2);

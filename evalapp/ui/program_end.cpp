@@ -3,21 +3,21 @@
 #include <QCoreApplication>
 
 #include "evalapp/link/program.h"
+#include "evalapp/link/skip_on_error.h"
 
 namespace qx::app {
 
 namespace {
-constexpr uint8_t kHeaterLines = 0x30;
+constexpr uint8_t kHeaterLines = kHeater1Line | kHeater2Line;
 }  // namespace
 
 void heatersOff(Program& program)
 {
     if (!program.state.Com_Link) return;
-    try {
+    skipOnError([&] {
         auto engine = program.link.PrinterProtocol();
         engine->BitsToStayHigh(static_cast<uint8_t>(engine->BitsToStayHigh() & ~kHeaterLines));
-    } catch (...) {
-    }
+    });
 }
 
 void endProgram(Program& program)

@@ -1,7 +1,5 @@
 #include "evalapp/wizard/init_form.h"
 
-#include <cmath>
-
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFont>
@@ -15,11 +13,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "common/bool16.h"
-#include "common/errors.h"
 #include "comport/include/kvncomport06.h"
-#include "evalapp/link/init_form_rows.h"
 #include "evalapp/link/program.h"
+#include "evalapp/link/skip_on_error.h"
 #include "evalapp/ui/form_controls.h"
 #include "evalapp/ui/handler_boundary.h"
 #include "evalapp/mainwindow/main_form.h"
@@ -31,17 +27,8 @@ namespace qx::app {
 
 namespace {
 
-constexpr double kMediumShare = 33;  // the progress bar's share of each medium
-
-// Runs one step; a failure is skipped and the caller goes on with its next step.
-template <class F>
-void skipOnError(F&& step)
-{
-    try {
-        step();
-    } catch (...) {
-    }
-}
+// Parallel-port data lines 4 to 7, held high from the load on.
+constexpr uint8_t kLinesHeldHigh = 240;
 
 // The hourglass pointer for as long as it lives.
 class WaitCursor {
@@ -96,7 +83,7 @@ QPixmap welcomePicture()
 
 }  // namespace
 
-InitForm::InitForm(Program& program) : program_(program)
+InitForm::InitForm(Program& program) : program_(program), search_(program.link)
 {
     buildControls();
 }
@@ -259,29 +246,6 @@ void InitForm::closeEvent(QCloseEvent* event)
     runHandler([this] { program_.windows.unload(kName); });
 }
 
-KVNComPort06::_KVNComPort& InitForm::comLink()
-{
-    return *program_.link.Com_Link();
-}
-
-// The communications object's children; an empty one fails as an object that is not set.
-using com::present;
-
-std::shared_ptr<KVNComPort06::_PrinterPort> InitForm::printerPort()
-{
-    return present(comLink().PrinterPort(), "PrinterPort");
-}
-
-std::shared_ptr<KVNComPort06::_SMBusProtocall> InitForm::printerProtocol()
-{
-    return present(printerPort()->SMBusProtocall(), "SMBusProtocall");
-}
-
-std::shared_ptr<KVNComPort06::_SMBus> InitForm::motherboardSMBus()
-{
-    return present(comLink().SMBus(), "SMBus");
-}
-
 // ---- Load --------------------------------------------------------------------------------------
 
 void InitForm::Form_Load()
@@ -296,16 +260,16 @@ void InitForm::Form_Load()
             failed = true;
         }
     };
-    trap([this] { printerProtocol()->BitsToStayHigh(240); });
+    trap([this] { program_.link.PrinterProtocol()->BitsToStayHigh(kLinesHeldHigh); });
     Set_Search_Addresses();
     Init_Wizard_Pages();
     trap([this] { chipsetCheck(); });
-    PP_Found_Count = 0;
+    found_.clear();
     if (failed) host::messageBox("Error in Init Form Load", host::MsgIcon::Critical, "Error");
     NextCMD->setFocus();
 }
 
-void InitForm::Set_Search_Addresses() { Candidate_Addresses = {0x58, 0x5C, 0x5A}; }
+void InitForm::Set_Search_Addresses() { Candidate_Addresses.assign(kChipAddresses.begin(), kChipAddresses.end()); }
 
 void InitForm::Init_Wizard_Pages()
 {
@@ -352,7 +316,7 @@ void InitForm::Set_Medium_Text()
 // motherboard choice.
 void InitForm::chipsetCheck()
 {
-    const ChipsetVerdict v = chipsetVerdict(motherboardSMBus()->GetChipsetINFO());
+    const ChipsetVerdict v = search_.motherboardVerdict();
     if (!v.changes) return;
     SMBusSearchDescLBL->setText(QString::fromStdString(v.caption));
     setTextColour(*SMBusSearchDescLBL, v.colour);
@@ -427,11 +391,7 @@ void InitForm::Show_Welcome_Page()
 void InitForm::Back_To_Medium_Page()
 {
     SearchResultsLIST->clear();
-    ppFinds_.clear();
-    PP_Found_Count = 0;
-    SMBus_Found_Address.clear();
-    SMBus_Found_Count = 0;
-    Row_Address.clear();
+    found_.clear();
     showPage(2);
     NextCMD->setEnabled(true);
     FinishCMD->setEnabled(false);
@@ -469,25 +429,27 @@ void InitForm::Start_Search()
     else BackCMD->setFocus();
 }
 
+// The searching page follows the search: the progress bar, redrawn at each step, and a box for
+// a medium whose search failed.
+class InitForm::SearchPage final : public DeviceSearchListener {
+public:
+    explicit SearchPage(InitForm& form) : form_(form) {}
+    void progressMaximum(double maximum) override { form_.SearchProgress->Max(maximum); }
+    void progressValue(double value) override
+    {
+        form_.SearchProgress->Value(value);
+        form_.redrawSearchingPage();
+    }
+    void searchFailed(std::exception_ptr error) override { showHandlerError(error, "InitFrm, PPort Search"); }
+
+private:
+    InitForm& form_;
+};
+
 void InitForm::Search_Devices()
 {
-    double max = 0;
-    if (PPCheck->Value() == 1) {
-        // A port kit that cannot be asked counts as no port here; the port search reports it.
-        uint8_t ports = 0;
-        skipOnError([&] { ports = printerPort()->PrinterPortsDetected(); });
-        if (ports != 0) max += kMediumShare;
-    }
-    if (SMBusCheck->Value() == 1) max += kMediumShare;
-    SearchProgress->Max(max);
-    if (PPCheck->Value() == 1) Search_Printer_Ports();
-    if (SMBusCheck->Value() == 1) Search_SMBus();
-}
-
-void InitForm::progressStep(double amount)
-{
-    const double next = SearchProgress->Value() + amount;
-    SearchProgress->Value(next > SearchProgress->Max() ? SearchProgress->Max() : next);
+    SearchPage page(*this);
+    found_ = search_.run({PPCheck->Value() == 1, SMBusCheck->Value() == 1}, page);
 }
 
 void InitForm::redrawSearchingPage()
@@ -495,86 +457,13 @@ void InitForm::redrawSearchingPage()
     SearchingPanel->repaint();
 }
 
-namespace {
-void showSearchError(const std::exception_ptr& error) { showHandlerError(error, "InitFrm, PPort Search"); }
-}  // namespace
-
-void InitForm::Search_Printer_Ports()
-{
-    try {
-        auto port = printerPort();
-        auto protocol = printerProtocol();
-        const uint8_t n = port->PrinterPortsDetected();
-        if (n == 0) return;
-        for (uint8_t p = 0; p < n; ++p) {
-            progressStep(std::floor(kMediumShare / 4));
-            redrawSearchingPage();
-            port->PortAddressIndex(p);
-            for (Bool16 inverted : {kFalse, kTrue}) {
-                protocol->DataInverted(inverted);
-                for (uint8_t a : Candidate_Addresses) {
-                    const uint8_t first = protocol->PortRead(a, reg::CompanyId);
-                    const uint8_t second = protocol->PortRead(a, reg::CompanyId);
-                    if (first == reg::kCompanyIdValue || second == reg::kCompanyIdValue) {
-                        ppFinds_.push_back({a, p, protocol->DataInverted().raw});
-                        ++PP_Found_Count;
-                    }
-                }
-            }
-        }
-    } catch (...) {
-        showSearchError(std::current_exception());
-    }
-}
-
-void InitForm::Search_SMBus()
-{
-    try {
-        const double step = std::floor(kMediumShare / static_cast<double>(Candidate_Addresses.size() - 1));
-        for (uint8_t a : Candidate_Addresses) {
-            progressStep(step);
-            redrawSearchingPage();
-            const uint8_t address7 = a / 2;
-            if (motherboardSMBus()->PortRead(address7, reg::CompanyId) == reg::kCompanyIdValue) {
-                SMBus_Found_Address.push_back(address7);
-                ++SMBus_Found_Count;
-            }
-        }
-    } catch (...) {
-        showSearchError(std::current_exception());
-    }
-}
-
 void InitForm::Fill_Search_Results()
 {
-    int i = 0;
-    int k = 0;
-    auto addRow = [&](const std::string& text, RowKind kind, int find, uint8_t address) {
-        auto* item = new QListWidgetItem(QString::fromStdString(text));
-        item->setData(kKindRole, static_cast<int>(kind));
-        item->setData(kFindRole, find);
-        item->setData(kAddressRole, static_cast<int>(address));
-        SearchResultsLIST->insertItem(i, item);
+    for (const FoundDevice& row : found_) {
+        SearchResultsLIST->addItem(QString::fromStdString(row.text));
         SearchResultsLIST->setCurrentRow(0);
-        if (Row_Address.size() <= static_cast<size_t>(i)) Row_Address.resize(static_cast<size_t>(i) + 1);
-        Row_Address[static_cast<size_t>(i)] = address;
-        ++i;
-    };
-    for (size_t f = 0; f < ppFinds_.size(); ++f) {
-        const PrinterFind& find = ppFinds_[f];
-        ++k;
-        skipOnError([&] { printerPort()->PortAddressIndex(find.port); });
-        std::string row;
-        skipOnError([&] {
-            row = printerPortRowText(find.address / 2, printerPort()->PortAddress(), k);
-        });
-        addRow(row, kPrinterRow, static_cast<int>(f), find.address);
     }
-    for (size_t f = 0; f < SMBus_Found_Address.size(); ++f) {
-        const uint8_t a7 = SMBus_Found_Address[f];
-        addRow(smbusRowText(a7), kSmbusRow, static_cast<int>(f), a7);
-    }
-    if (i == 0) {
+    if (found_.empty()) {
         SearchResultsLBL->setText("Sorry, no QX3350s were found. Please check all connections and try again");
         SearchInsLBL->setText("Click Back to continue...");
         FinishCMD->setEnabled(false);
@@ -585,35 +474,40 @@ void InitForm::Fill_Search_Results()
     }
 }
 
+std::vector<FoundDevice> InitForm::printerFinds() const
+{
+    std::vector<FoundDevice> finds;
+    for (const FoundDevice& row : found_)
+        if (row.medium == SearchMedium::PrinterPort) finds.push_back(row);
+    return finds;
+}
+
+std::vector<uint8_t> InitForm::smbusFinds() const
+{
+    std::vector<uint8_t> finds;
+    for (const FoundDevice& row : found_)
+        if (row.medium == SearchMedium::Motherboard) finds.push_back(row.address);
+    return finds;
+}
+
+std::vector<uint8_t> InitForm::rowAddresses() const
+{
+    std::vector<uint8_t> addresses;
+    for (const FoundDevice& row : found_) addresses.push_back(row.address);
+    return addresses;
+}
+
 // ---- Finish and close --------------------------------------------------------------------------
 
 void InitForm::FinishCMD_Click()
 {
     const int row = SearchResultsLIST->currentRow();
-    const QListWidgetItem* item = row >= 0 ? SearchResultsLIST->item(row) : nullptr;
-    ProgramState& s = program_.state;
-    const int kind = item ? item->data(kKindRole).toInt() : -1;
-    if (item && kind == kPrinterRow) {
-        const PrinterFind find = ppFinds_.at(static_cast<size_t>(item->data(kFindRole).toInt()));
-        const auto address = static_cast<uint8_t>(item->data(kAddressRole).toInt());
-        skipOnError([&] { printerPort()->PortAddressIndex(find.port); });
-        skipOnError([&] { printerProtocol()->DataInverted(Bool16(find.inverted)); });
-        skipOnError([&] { printerProtocol()->DeviceAddress(address); });
-        skipOnError([&] { comLink().PortType(1); });
-        s.Link_Is_Printer_Port = 1;
-        s.Link_Medium = 1;
-    } else if (item && kind == kSmbusRow) {
-        const auto address7 = static_cast<uint8_t>(item->data(kAddressRole).toInt());
-        skipOnError([&] { motherboardSMBus()->DeviceAddress(address7); });
-        skipOnError([&] { comLink().PortType(0); });
-        s.Link_Is_Printer_Port = 0;
-        s.Link_Medium = 0;
-    } else {
+    if (row < 0 || static_cast<size_t>(row) >= found_.size()) {
         endProgram(program_);
         return;
     }
+    search_.choose(found_[static_cast<size_t>(row)]);
     Wizard_Finished = true;
-    s.Dev_Address = Row_Address.at(static_cast<size_t>(row));
     Finish_Start_Up();
     close();
 }
@@ -638,8 +532,8 @@ void InitForm::Finish_Start_Up()
     // The main window loads first (board objects addressed, heaters off, defaults), then the
     // board switches take their defaults.
     skipOnError([&] { windows.get<MainForm>().Set_Up_Board_Switches(); });
-    skipOnError([&] { program_.switches.FollowRegisterWrite(0x78); });
-    skipOnError([&] { program_.switches.FollowRegisterWrite(0x73); });
+    skipOnError([&] { program_.switches.FollowRegisterWrite(reg::Config3); });
+    skipOnError([&] { program_.switches.FollowRegisterWrite(reg::Config2); });
     skipOnError([&] { registers.Read_Current_Mode(); });
     skipOnError([&] { registers.Read_OpPoint_Settings(); });
     skipOnError([&] { windows.get<MainForm>().SetUp_TH5V_Bit(); });

@@ -1,31 +1,24 @@
 // The device-search wizard, the program's first window: four pages (welcome, choice of medium,
-// searching, results), a search of the parallel printer ports and of the motherboard's SMBus for
-// the chip at its three addresses, and on Finish the link fixed for the run and the start-up
-// continuation that brings the main window up. Closing it any other way ends the program.
+// searching, results). It runs the device search (evalapp/link/device_search.h) on the media
+// ticked, shows its progress and the rows found, and on Finish has the link fixed for the run on
+// the chosen row and runs the start-up continuation that brings the main window up. Closing it
+// any other way ends the program; while it searches it cannot be closed.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include <QWidget>
 
+#include "evalapp/link/device_search.h"
 #include "evalapp/link/window_registry.h"
 
 class QFrame;
 class QLabel;
 class QListWidget;
 class QPushButton;
-
-namespace KVNComPort06 {
-class _KVNComPort;
-class _PrinterPort;
-class _SMBus;
-class _SMBusProtocall;
-}  // namespace KVNComPort06
 
 namespace qx::controls {
 class ProgressBar;
@@ -61,32 +54,20 @@ public:
     uint8_t page() const { return Wizard_Page; }
     bool searching() const { return searching_; }
 
-    // One find of the parallel-port search.
-    struct PrinterFind {
-        uint8_t address;  // 8-bit form
-        uint8_t port;     // 0-based port index
-        int16_t inverted; // DataInverted under which the chip answered (-1 or 0)
-    };
-    const std::vector<PrinterFind>& printerFinds() const { return ppFinds_; }
-    const std::vector<uint8_t>& smbusFinds() const { return SMBus_Found_Address; }
-    const std::vector<uint8_t>& rowAddresses() const { return Row_Address; }
+    // From the rows of the found-device list: the printer-port finds, the motherboard finds
+    // (7-bit form), every row's address.
+    std::vector<FoundDevice> printerFinds() const;
+    std::vector<uint8_t> smbusFinds() const;
+    std::vector<uint8_t> rowAddresses() const;
     const std::vector<uint8_t>& candidateAddresses() const { return Candidate_Addresses; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    // Row identity kept with each row of the found-device list.
-    enum RowKind : int { kSmbusRow = 0, kPrinterRow = 1 };
-    static constexpr int kKindRole = Qt::UserRole;
-    static constexpr int kFindRole = Qt::UserRole + 1;
-    static constexpr int kAddressRole = Qt::UserRole + 2;
+    class SearchPage;
 
     void buildControls();
-    KVNComPort06::_KVNComPort& comLink();
-    std::shared_ptr<KVNComPort06::_PrinterPort> printerPort();
-    std::shared_ptr<KVNComPort06::_SMBusProtocall> printerProtocol();
-    std::shared_ptr<KVNComPort06::_SMBus> motherboardSMBus();
 
     void Set_Search_Addresses();
     void Init_Wizard_Pages();
@@ -102,17 +83,15 @@ private:
     void Show_Welcome_Page();
     void Start_Search();
     void Search_Devices();
-    void Search_Printer_Ports();
-    void Search_SMBus();
     void Fill_Search_Results();
     void Back_To_Medium_Page();
     void Finish_Start_Up();
 
-    void progressStep(double amount);
     void redrawSearchingPage();
     void chipsetCheck();
 
     Program& program_;
+    DeviceSearch search_;
 
     // Wizard state.
     uint8_t Wizard_Page = 0;
@@ -120,11 +99,7 @@ private:
     bool Wizard_Finished = false;
     std::map<std::string, QFrame*> Panel_List;
     std::vector<uint8_t> Candidate_Addresses;
-    std::vector<PrinterFind> ppFinds_;  // PP_Found_Address, PP_Found_Port, PP_Found_Inverted
-    uint8_t PP_Found_Count = 0;
-    std::vector<uint8_t> SMBus_Found_Address;
-    uint8_t SMBus_Found_Count = 0;
-    std::vector<uint8_t> Row_Address;
+    std::vector<FoundDevice> found_;
     bool searching_ = false;
 
 public:

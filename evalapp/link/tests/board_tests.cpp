@@ -1,11 +1,13 @@
-// The board's switch devices and heaters, and the register hooks that keep the switches in step
-// with the chip's configuration, checked on the simulated board.
+// The board's switch devices and heaters, the register hooks that keep the switches in step with
+// the chip's configuration, and the board panel's rules, checked on the simulated board (the
+// panel's own register steps also on the fake chip, without the hooks).
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "common/errors.h"
+#include "evalapp/link/tests/fake_chip_link.h"
 #include "evalapp/link/tests/program_on_board.h"
 
 namespace qx::app {
@@ -345,6 +347,143 @@ TEST_F(BoardTest, SyncReadsU6FromTheDeviceAndLeavesTheLastRegisterRead)
         EXPECT_EQ(board.switchState(0x92), c.u6);
         EXPECT_EQ(s.Reg_Address, c.lastRegister);
         EXPECT_EQ(states(program.Switch_U6), c.u6 & 0xE0);  // F-H follow, A-E are the object's own
+    }
+}
+
+// ---- The board panel ----------------------------------------------------------------------------
+
+class BoardPanelTest : public BoardTest {
+protected:
+    BoardPanel panel{program.link, program.Switch_U3, program.Switch_U4, program.Switch_U5, program.Switch_U6, display};
+    // The same panel with the chip's registers on the fake chip, which runs no board hooks.
+    testing::FakeChipLink chip{s};
+    BoardPanel panelOnFakeChip{chip, program.Switch_U3, program.Switch_U4, program.Switch_U5, program.Switch_U6,
+                               display};
+};
+
+// An option of a shared pin: bit 0 of its configuration register set or cleared (the other bits
+// kept), its two switches routed only when the option is selected, its device written in any case,
+// and the main window following the 2.5V pin.
+TEST_F(BoardPanelTest, PinFunctionOptionSetsBit0RoutesAndWritesTheDevice)
+{
+    struct Case {
+        const char* name;
+        SharedPin pin;
+        bool alert;
+        bool selected;
+        uint8_t before;
+        uint8_t after;
+        uint8_t deviceBefore;
+        std::string sent;
+        std::vector<std::string> display;
+    };
+    const Case cases[] = {
+        {"SMBAlert on the PWM2 pin", kAlertPwm2Pin, true, true, 0x02, 0x03, 0x10, "90<-08", {}},
+        {"PWM2", kAlertPwm2Pin, false, true, 0x03, 0x02, 0x08, "90<-10", {}},
+        {"SMBAlert run while PWM2 is selected", kAlertPwm2Pin, true, false, 0x00, 0x01, 0x10, "90<-10", {}},
+        {"SMBAlert on the 2.5V pin", kAlert25VPin, true, true, 0x04, 0x05, 0xBF, "94<-7F",
+         {"2.5V hidden", "Strip2 shown"}},
+        {"2.5V input", kAlert25VPin, false, true, 0x05, 0x04, 0x7F, "94<-BF", {"2.5V shown"}},
+        {"2.5V input run while SMBAlert is selected", kAlert25VPin, false, false, 0xFF, 0xFE, 0x7F, "94<-7F",
+         {"2.5V shown"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        chip.regs[c.pin.config] = c.before;
+        chip.ops.clear();
+        Switch& device = panelOnFakeChip.device(c.pin.device);
+        setStates(device, c.deviceBefore);
+        display.calls.clear();
+        clearBus();
+
+        panelOnFakeChip.choosePinFunction(c.pin, c.alert, c.selected);
+
+        EXPECT_EQ(chip.ops, (std::vector<testing::BusOp>{{'R', c.pin.config, c.before}, {'W', c.pin.config, c.after}}));
+        EXPECT_EQ(busTransfers(), Transfers{c.sent});
+        EXPECT_EQ(display.calls, c.display);
+        EXPECT_EQ(panelOnFakeChip.routes(c.pin, c.alert), c.selected);
+    }
+}
+
+// The diode sensors and the VID lines: a group of switches closed or opened and its device
+// written; the others keep their states.
+TEST_F(BoardPanelTest, SwitchGroupsCloseOrOpenTogether)
+{
+    struct Case {
+        const char* name;
+        SwitchGroup group;
+        bool closed;
+        uint8_t before;
+        std::string sent;
+    };
+    const Case cases[] = {
+        {"diode 1 enabled", kDiodeSwitches[0], true, 0xC0, "94<-C7"},
+        {"diode 2 disabled", kDiodeSwitches[1], false, 0xFF, "94<-C7"},
+        {"VID line 0 at 0", vidSwitch(0), true, 0x1E, "96<-1F"},
+        {"VID line 4 at 1", vidSwitch(4), false, 0x1F, "96<-0F"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setStates(panel.device(c.group.device), c.before);
+        clearBus();
+        panel.setSwitches(c.group, c.closed);
+        EXPECT_EQ(busTransfers(), Transfers{c.sent});
+        EXPECT_EQ(panel.closed(c.group), c.closed);
+    }
+}
+
+// What the tab shows comes from the devices: each read into its object, then the rules say which
+// option, diode and VID line that is.
+TEST_F(BoardPanelTest, ReadSwitchesGivesWhatThePanelShows)
+{
+    board.switchDevice(0).setState(0x10);  // U5: E closed
+    board.switchDevice(1).setState(0x4A);  // U6
+    board.switchDevice(2).setState(0x5E);  // U4: B-E and G closed
+    board.switchDevice(3).setState(0x15);  // U3: A, C, E closed
+    panel.readSwitches();
+    EXPECT_EQ(busTransfers(), (Transfers{"96->15", "94->5E", "90->10", "92->4A"}));
+    EXPECT_FALSE(panel.routes(kAlertPwm2Pin, true));
+    EXPECT_TRUE(panel.routes(kAlertPwm2Pin, false));
+    EXPECT_TRUE(panel.routes(kAlert25VPin, true));
+    EXPECT_FALSE(panel.routes(kAlert25VPin, false));
+    EXPECT_FALSE(panel.closed(kDiodeSwitches[0]));  // A open
+    EXPECT_FALSE(panel.closed(kDiodeSwitches[1]));  // F open
+    const bool vid[5] = {true, false, true, false, true};
+    for (int line = 0; line < 5; ++line) EXPECT_EQ(panel.closed(vidSwitch(line)), vid[line]) << line;
+    EXPECT_EQ(states(program.Switch_U6), 0x4A);
+
+    board.switchDevice(2).setState(0x3F);
+    panel.readSwitches();
+    EXPECT_TRUE(panel.closed(kDiodeSwitches[0]));
+    EXPECT_TRUE(panel.closed(kDiodeSwitches[1]));
+}
+
+// The default set-up: U3 A open, B-E closed, F open; U4 A-F closed, G and H open; U6 D closed, E
+// open (every other switch kept); then the 2.5V pin from Configuration Reg. 4 bit 0, with the
+// main window.
+TEST_F(BoardPanelTest, DefaultSwitchSetUp)
+{
+    struct Case {
+        uint8_t config4;
+        std::string u4;
+        std::vector<std::string> display;
+    };
+    const Case cases[] = {
+        {0x00, "94<-BF", {"2.5V shown"}},
+        {0x01, "94<-7F", {"2.5V hidden", "Strip2 shown"}},
+        {0xFE, "94<-BF", {"2.5V shown"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.config4));
+        board.chip().poke(reg::Config4, c.config4);
+        setStates(program.Switch_U3, 0xFF);
+        setStates(program.Switch_U4, 0x00);
+        setStates(program.Switch_U6, 0xFF);
+        display.calls.clear();
+        clearBus();
+        panel.Set_Up_Board_Switches();
+        EXPECT_EQ(busTransfers(), (Transfers{"96<-DE", "94<-3F", "92<-EF", "5C[7D]->" + hexByte(c.config4), c.u4}));
+        EXPECT_EQ(display.calls, c.display);
     }
 }
 
