@@ -10,6 +10,7 @@
 #include "common/errors.h"
 #include "common/number_text.h"
 #include "common/rounding.h"
+#include "evalapp/link/easy_setup_steps.h"
 #include "evalapp/link/monitoring.h"
 #include "evalapp/link/program.h"
 #include "evalapp/mainwindow/easy_setup.h"
@@ -46,6 +47,13 @@ QString trimmedBlanks(const std::string& text)
     if (first == std::string::npos) return {};
     const size_t last = text.find_last_not_of(' ');
     return QString::fromStdString(text.substr(first, last - first + 1));
+}
+
+// Voltages slide with a line across the bar; temperatures and fans are plain markers.
+bool slidingPointers(int item)
+{
+    const DisplayItem* d = displayItem(item);
+    return d && d->quantity == Quantity::Rail;
 }
 
 // The items the design hides (5V, 12V, Vccp).
@@ -372,10 +380,7 @@ void VisualDisplayTab::Set_Power_Mode_Captions()
 
 void VisualDisplayTab::Command1_Click()
 {
-    for (const EasySetupStep& step : kEasySetupSteps) {
-        if (step.setStartBit) program_.link.write(step.reg, static_cast<int16_t>(program_.link.read(step.reg) | 0x01));
-        else program_.link.write(step.reg, step.value);
-    }
+    writeEasySetupSteps(program_.link);
     form_.Set_Up_Board_Switches();
     form_.visual_timer->Enabled(true);
     s_.Easy_Setup_Done = true;
@@ -395,7 +400,7 @@ void VisualDisplayTab::visualdisplaytext_Click(int Index)
     if (Index < 7) Show_Strip2();
     else Show_Strip3();
     // The current is charted with the processor power.
-    if (Index == k25VItem && s_.Current_Mode) Show_Strip2();
+    if (isCurrentItem(Index, s_.Current_Mode)) Show_Strip2();
     if (Index >= 3 && Index <= 6) Setup_Fan_Slider(static_cast<int16_t>(Index));
     form_.visual_timer->Interval(10);
     form_.visual_timer->Enabled(true);
@@ -409,8 +414,7 @@ void VisualDisplayTab::Visual_Channel_Changed()
 
 void VisualDisplayTab::Set_Gauge_Pointer()
 {
-    // Voltages slide with a line across the bar; temperatures and fans are plain markers.
-    const int16_t style = s_.Visual_Item >= 7 && s_.Visual_Item <= 11 ? 3 : 0;
+    const int16_t style = slidingPointers(s_.Visual_Item) ? 3 : 0;
     for (int pointer : {Gauge::kLowPointer, Gauge::kHighPointer}) {
         limits_gauge->Element(pointer);
         limits_gauge->PointerStyle(style);
@@ -552,11 +556,9 @@ void VisualDisplayTab::BarGraph_Move()
 
     const DisplayItem* item = displayItem(s_.Visual_Item);
     if (!item) return;
-    // Voltages keep sliding pointers; temperatures and fans go back to plain markers.
-    const bool sliding = item->quantity == Quantity::Rail;
     for (int pointer : {Gauge::kLowPointer, Gauge::kHighPointer}) {
         limits_gauge->Element(pointer);
-        if (sliding) Set_Voltage_Pointer_Sliding(static_cast<int16_t>(pointer));
+        if (slidingPointers(s_.Visual_Item)) Set_Voltage_Pointer_Sliding(static_cast<int16_t>(pointer));
         else Set_Voltage_Pointer_Fixed(static_cast<int16_t>(pointer));
     }
     move.low = pointerValue(Gauge::kLowPointer);

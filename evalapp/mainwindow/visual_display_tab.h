@@ -1,7 +1,10 @@
 // The "Visual Display" tab: the twelve display items with their alarm lamps, the limits gauge,
 // the two strip charts in one place, the PWM panel and the manual slider panel in one place, the
-// zone labels of Tmin and the operating points, and the Easy Setup buttons. The monitoring poll
-// on the main window's visual_timer keeps all of them current.
+// zone labels of Tmin and the operating points, and the Easy Setup buttons. The tab lays them
+// out, wires their events and draws what the widget-free logic returns: the monitoring poll's
+// sample each tick of the main window's visual_timer (monitoring_poll.h over
+// evalapp/link/monitoring.h), the display items' scales, readings and limits
+// (evalapp/link/display_items.h), Easy Setup's steps (evalapp/link/easy_setup_steps.h).
 //
 // The twelve display items (evalapp/link/display_items.h: temperatures 0-2, fans 3-6, rails
 // 7-11, the design hides 7-9) each show their value on the gauge with their limits on its
@@ -24,8 +27,8 @@
 // in brackets ("visualdisplaytext(11)", "SSPanel11(11)", "lblTmin1(2)").
 #pragma once
 
-#include <functional>
 #include <array>
+#include <functional>
 #include <cstdint>
 #include <memory>
 #include <optional>

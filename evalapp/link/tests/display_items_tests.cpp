@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <span>
+#include <string>
 #include <vector>
 
 #include "evalapp/link/display_items.h"
@@ -159,40 +161,35 @@ TEST_F(DisplayLimitsTest, WritesTheCodesOfTheMovedPointersOnly)
 // ten-thousandths; closer, it goes to 16 % below. The high one likewise above, in whole units.
 TEST(DisplayItems, ClampKeepsThePointersApart)
 {
-    const struct {
+    struct Case {
         double low, high, max;
-        double value;
+        double value;  // where the moved pointer's zone edge goes
         bool moved;
-    } lowCases[] = {
-        {38, 50, 100, 38, false},         // exactly 12 below
-        {38.00004, 50, 100, 38, false},   // ten-thousandths: still 12 below
+    };
+    const Case lowCases[] = {
+        {38, 50, 100, 38, false},        // exactly 12 below
+        {38.00004, 50, 100, 38, false},  // ten-thousandths: still 12 below
         {38.0001, 50, 100, 34, true},
         {49, 50, 100, 34, true},
         {-20, 50, 100, -20, false},
         {20.00004, 80, 127, 20, false},
         {70, 80, 127, 80 - 20.32, true},
     };
-    for (const auto& c : lowCases) {
-        const ClampedPointer p = clampLowPointer(c.low, c.high, c.max);
-        EXPECT_NEAR(p.value, c.value, 1e-9) << c.low;
-        EXPECT_EQ(p.moved, c.moved) << c.low;
-    }
-    const struct {
-        double low, high, max;
-        double value;
-        bool moved;
-    } highCases[] = {
-        {20, 32, 100, 32, false},    // exactly 12 above
-        {20, 31.6, 100, 32, false},  // whole units: 32
+    const Case highCases[] = {
+        {20, 32, 100, 32, false},      // exactly 12 above
+        {20, 31.6, 100, 32, false},    // whole units: 32
         {20.5, 31.5, 100, 32, false},  // halves to even: 20 and 32
         {20, 31.4, 100, 36, true},
         {21.5, 33.5, 100, 34, false},  // 22 and 34
-        {20, 30, 127, 40, true},     // 15.24 + 20 rounds to 35; 20.32 + 20 to 40
+        {20, 30, 127, 40, true},       // 15.24 + 20 rounds to 35; 20.32 + 20 to 40
     };
-    for (const auto& c : highCases) {
-        const ClampedPointer p = clampHighPointer(c.low, c.high, c.max);
-        EXPECT_EQ(p.value, c.value) << c.high;
-        EXPECT_EQ(p.moved, c.moved) << c.high;
+    for (const bool high : {false, true}) {
+        for (const Case& c : high ? std::span<const Case>(highCases) : std::span<const Case>(lowCases)) {
+            SCOPED_TRACE(std::string(high ? "high " : "low ") + std::to_string(high ? c.high : c.low));
+            const ClampedPointer p = high ? clampHighPointer(c.low, c.high, c.max) : clampLowPointer(c.low, c.high, c.max);
+            EXPECT_NEAR(p.value, c.value, 1e-9);
+            EXPECT_EQ(p.moved, c.moved);
+        }
     }
 }
 
