@@ -80,18 +80,26 @@ double DisplayLimits::readLimit(const DisplayItem& d, int item, uint8_t reg)
     switch (d.quantity) {
     case Quantity::Temperature: return signedByte(link_.read(reg));
     case Quantity::Fan: {
-        const int16_t low = link_.read(d.limit.low);
-        const int16_t high = link_.read(d.limit.high);
-        const float rpm = Tach_To_RPM(static_cast<float>(high * 256 + low));
+        const float rpm = Read_Tach_Limit(d.limit.low, d.limit.high);
         const size_t n = static_cast<size_t>(d.channel);
         return roundHalfEven(pulseCorrected(rpm, s_.Pulses_Measured[n], s_.Pulses_Actual[n]));
     }
     case Quantity::Rail:
-        if (currentItem(item)) return static_cast<float>(ampsOfLimitCode(link_.read(reg)));
-        return Volts_8Bit(static_cast<int16_t>(d.channel), link_.read(reg));
+        return currentItem(item) ? Read_Amp_Limit(reg) : Read_Volt_Limit(reg, static_cast<int16_t>(d.channel));
     }
     return 0;
 }
+
+float DisplayLimits::Read_Tach_Limit(uint8_t lowRegister, uint8_t highRegister)
+{
+    const int16_t low = link_.read(lowRegister);
+    const int16_t high = link_.read(highRegister);
+    return Tach_To_RPM(static_cast<float>(high * 256 + low));
+}
+
+float DisplayLimits::Read_Volt_Limit(uint8_t reg, int16_t rail) { return Volts_8Bit(rail, link_.read(reg)); }
+
+float DisplayLimits::Read_Amp_Limit(uint8_t reg) { return static_cast<float>(ampsOfLimitCode(link_.read(reg))); }
 
 std::optional<double> DisplayLimits::readLow(int item)
 {

@@ -97,9 +97,16 @@ public:
     // or the current's code.
     void write(int item, const LimitMove& move);
 
+    // A fan's tach minimum (low byte, then high byte) as RPM, before the pulse correction.
+    float Read_Tach_Limit(uint8_t lowRegister, uint8_t highRegister);
+    // A rail's 8-bit limit in volts.
+    float Read_Volt_Limit(uint8_t reg, int16_t rail);
+    // The 2.5V input's limit in amperes, in current-sense mode.
+    float Read_Amp_Limit(uint8_t reg);
+
 private:
     bool currentItem(int item) const { return isCurrentItem(item, s_.Current_Mode); }
-    double readLimit(const DisplayItem& item, int item_index, uint8_t reg);
+    double readLimit(const DisplayItem& d, int item, uint8_t reg);
 
     ProgramState& s_;
     RegisterAccess& link_;

@@ -54,22 +54,22 @@ int16_t ChipMonitor::stepCounter(int16_t& counter, int16_t wrap)
 MonitoringSample ChipMonitor::tick(double thermPeriod, const host::Clock& clock)
 {
     MonitoringSample sample{};
-    readTemperature();
+    Poll_Temperature();
     // Charted with the temperatures, from the rails as they stood before this tick's rail.
     sample.processorPower = processorPower();
-    readFanSpeed();
-    readVoltage();
+    Poll_Fan_Speed();
+    Poll_Voltage();
     sample.readings = readings();
     sample.currentMode = s_.Current_Mode;
     sample.lamps = readAlarmLamps();
     sample.pwm = readPwmDuty();
-    sample.zones = readTminOpPoint();
-    sample.thermRead = readThermCount(thermPeriod, clock);
+    sample.zones = Poll_Tmin_OpPoint();
+    sample.thermRead = Poll_Therm_Percent(thermPeriod, clock);
     sample.thermPercent = record_.Therm_Percent;
     return sample;
 }
 
-void ChipMonitor::readTemperature()
+void ChipMonitor::Poll_Temperature()
 {
     const int z = stepCounter(record_.Temp_Counter, kThreeChannelWrap) % kZones;
     const int16_t quarters = conversions_.Temp_Fraction_Text(static_cast<int16_t>(z));  // before the value
@@ -87,7 +87,7 @@ void ChipMonitor::readTemperature()
     s_.Temp_Reading[static_cast<size_t>(z)] = t;
 }
 
-void ChipMonitor::readFanSpeed()
+void ChipMonitor::Poll_Fan_Speed()
 {
     const size_t n = static_cast<size_t>(stepCounter(record_.Fan_Counter, kFourFiveChannelWrap) % kFans);
     const int16_t low = link_.read(reg::TachLow[n]);
@@ -97,7 +97,7 @@ void ChipMonitor::readFanSpeed()
     s_.Fan_RPM[n] = pulseCorrected(Tach_To_RPM(count), s_.Pulses_Measured[n], s_.Pulses_Actual[n]);
 }
 
-void ChipMonitor::readVoltage()
+void ChipMonitor::Poll_Voltage()
 {
     const int k = stepCounter(record_.Volt_Counter, kFourFiveChannelWrap) % kRails;
     const int16_t ext = conversions_.Get_Ext_Res_Bits(static_cast<int16_t>(k));  // before the value
@@ -128,7 +128,7 @@ PwmSample ChipMonitor::readPwmDuty()
     return pwm;
 }
 
-ZoneSample ChipMonitor::readTminOpPoint()
+ZoneSample ChipMonitor::Poll_Tmin_OpPoint()
 {
     const ZonePair& pair = kZonePairs[stepCounter(record_.Zone_Counter, kThreeChannelWrap) % kZones];
     s_.Tmin_Value[static_cast<size_t>(pair.tminZone)] = signedByte(link_.read(reg::Tmin[static_cast<size_t>(pair.tminZone)]));
@@ -137,7 +137,7 @@ ZoneSample ChipMonitor::readTminOpPoint()
     return ZoneSample{s_.Tmin_Value, s_.Dyn_Tmin_On, s_.Op_Point};
 }
 
-bool ChipMonitor::readThermCount(double thermPeriod, const host::Clock& clock)
+bool ChipMonitor::Poll_Therm_Percent(double thermPeriod, const host::Clock& clock)
 {
     const double now = clock.monotonicSeconds();
     if (record_.Therm_Read && !(record_.Therm_Last_Time + thermPeriod <= now)) return false;

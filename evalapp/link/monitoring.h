@@ -95,14 +95,14 @@ public:
     MonitoringSample tick(double thermPeriod, const host::Clock& clock);
 
     // The tick's steps, in its order.
-    void readTemperature();
-    void readFanSpeed();
-    void readVoltage();
+    void Poll_Temperature();
+    void Poll_Fan_Speed();
+    void Poll_Voltage();
     std::array<bool, kDisplayItems> readAlarmLamps();
     PwmSample readPwmDuty();
-    ZoneSample readTminOpPoint();
+    ZoneSample Poll_Tmin_OpPoint();
     // True when the count was read (the period had passed).
-    bool readThermCount(double thermPeriod, const host::Clock& clock);
+    bool Poll_Therm_Percent(double thermPeriod, const host::Clock& clock);
 
     // The latest readings as the state holds them, and the processor power of them.
     Readings readings() const;
