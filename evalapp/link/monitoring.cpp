@@ -53,7 +53,7 @@ int16_t ChipMonitor::stepCounter(int16_t& counter, int16_t wrap)
 
 MonitoringSample ChipMonitor::tick(double thermPeriod, const host::Clock& clock)
 {
-    MonitoringSample sample{};
+    MonitoringSample sample;
     Poll_Temperature();
     // Charted with the temperatures, from the rails as they stood before this tick's rail.
     sample.processorPower = processorPower();

@@ -59,13 +59,13 @@ struct ZoneSample {
 // Everything one tick read, for the charts, the gauge, the lamps, the PWM panel and the labels.
 struct MonitoringSample {
     Readings readings;     // every channel's latest value
-    float processorPower;  // the 2.5V input's current times Vccp (current-sense mode)
-    bool currentMode;
+    float processorPower = 0;  // the 2.5V input's current times Vccp (current-sense mode)
+    bool currentMode = false;
     std::array<bool, kDisplayItems> lamps{};  // lamp n of item n: on is the alarm state
     PwmSample pwm;
     ZoneSample zones;
-    float thermPercent;  // THERM# asserted as a percentage of the period, at most 100
-    bool thermRead;      // the count was read this tick
+    float thermPercent = 0;  // THERM# asserted as a percentage of the period, at most 100
+    bool thermRead = false;  // the count was read this tick
 };
 
 // The duty text of a raw duty 0..255: a blank, the whole percentage (halves away from zero) and
