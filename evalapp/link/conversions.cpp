@@ -17,6 +17,15 @@ int16_t limitCode(double x)
     return toInt16(code);
 }
 
+// The current sense: the 10-bit count of 0 A, and volts per ampere of the sense as a ratio.
+constexpr double kSenseZeroCount = 310;
+constexpr double kSenseVolts = 3.3;
+constexpr double kSenseGain = 12.8;
+// Volts per count of the 2.5V input's 10-bit reading, as the current sense divides by it.
+constexpr double kSenseVoltsPerCount = 0.0032;
+
+double ampsOfCount(double count) { return (count - kSenseZeroCount) * kSenseVolts / kSenseGain; }
+
 int16_t field(int16_t value, int shift) { return static_cast<int16_t>((value >> shift) & 3); }
 
 }  // namespace
@@ -52,7 +61,13 @@ int16_t Volts_To_Code(float volts, std::string_view railName)
     throw AutomationError(ErrorCode::DivisionByZero);
 }
 
-int16_t Amps_To_Code(float amps) { return limitCode((amps * 12.8 / 3.3 + 310) / 4); }
+double ampsOfVolts(float volts) { return ampsOfCount(volts / kSenseVoltsPerCount); }
+
+double ampsOfLimitCode(int16_t code) { return ampsOfCount(code * 4); }
+
+int16_t Amps_To_Code(float amps) { return limitCode((amps * kSenseGain / kSenseVolts + kSenseZeroCount) / 4); }
+
+float pulseCorrected(float value, float measured, float actual) { return actual == 0 ? 0.0f : value * measured / actual; }
 
 void Conversions::Write_Tach_Limit(float rpm, int16_t fan)
 {
@@ -60,7 +75,7 @@ void Conversions::Write_Tach_Limit(float rpm, int16_t fan)
     const int i = fan - 1;
     if (s_.Pulses_Actual[i] == 0) throw AutomationError(ErrorCode::DivisionByZero);
 
-    float count = Tach_To_RPM(rpm) * s_.Pulses_Measured[i] / s_.Pulses_Actual[i];
+    float count = pulseCorrected(Tach_To_RPM(rpm), s_.Pulses_Measured[i], s_.Pulses_Actual[i]);
     if (!(count >= 0)) count = 0;  // negative, or no number at all
     if (count > 65535) count = 65535;
     const int32_t n = toInt32(count);
@@ -71,7 +86,7 @@ void Conversions::Write_Tach_Limit(float rpm, int16_t fan)
     link_.write(reg::TachMinimum[static_cast<size_t>(i)].high, highByte);
 }
 
-void Conversions::Temp_Fraction_Text(int16_t zone)
+int16_t Conversions::Temp_Fraction_Text(int16_t zone)
 {
     const int16_t value = link_.read(reg::ExtendedResolution2);
     switch (zone) {
@@ -82,6 +97,7 @@ void Conversions::Temp_Fraction_Text(int16_t zone)
     }
     static constexpr const char* kFractions[4] = {" ", ".25", ".5", ".75"};
     s_.Temp_Fraction = kFractions[s_.Reg_Read_Value];
+    return s_.Reg_Read_Value;
 }
 
 int16_t Conversions::Get_Ext_Res_Bits(int16_t rail)

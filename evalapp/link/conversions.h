@@ -31,9 +31,19 @@ float Volts_8Bit(int16_t rail, int16_t code);
 // as the same code), at most 255, no lower bound. Another name fails with DivisionByZero.
 int16_t Volts_To_Code(float volts, std::string_view railName);
 
+// The 2.5V input as a current sense: amperes = (count - 310) x 3.3 / 12.8 for its 10-bit count.
+// ampsOfVolts takes the input's reading in volts (count = volts / 0.0032), ampsOfLimitCode an
+// 8-bit limit code (count = code x 4).
+double ampsOfVolts(float volts);
+double ampsOfLimitCode(int16_t code);
+
 // The 8-bit limit code of the 2.5V input for a current: (amps x 12.8 / 3.3 + 310) / 4, rounded
 // down with the same tolerance, at most 255, no lower bound.
 int16_t Amps_To_Code(float amps);
+
+// A fan's tach count or RPM corrected for the pulses per revolution the chip counts (measured)
+// and the fan gives (actual): value x measured / actual; 0 when actual is 0.
+float pulseCorrected(float value, float measured, float actual);
 
 // A register byte (0..255) as a two's-complement value: 128..255 give -128..-1.
 inline int16_t signedByte(int16_t code) { return static_cast<int16_t>(code <= 127 ? code : code - 256); }
@@ -49,9 +59,9 @@ public:
     // Pulses_Actual of 0 with DivisionByZero, both before anything is written.
     void Write_Tach_Limit(float rpm, int16_t fan);
 
-    // Reads Extended Resolution 2 and leaves the zone's quarter-degree field (0..3) in
-    // Reg_Read_Value and its text (" ", ".25", ".5", ".75") in Temp_Fraction.
-    void Temp_Fraction_Text(int16_t zone);
+    // Reads Extended Resolution 2 and returns the zone's quarter-degree field (0..3), also left
+    // in Reg_Read_Value, with its text (" ", ".25", ".5", ".75") in Temp_Fraction.
+    int16_t Temp_Fraction_Text(int16_t zone);
 
     // Reads the rail's extension register (0x77 for 12V, else 0x76) and returns its 2-bit field,
     // also left in Reg_Read_Value; 0 for a rail outside 0..4.

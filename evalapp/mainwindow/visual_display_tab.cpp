@@ -10,6 +10,8 @@
 #include "common/errors.h"
 #include "common/number_text.h"
 #include "common/rounding.h"
+#include "evalapp/link/easy_setup_steps.h"
+#include "evalapp/link/monitoring.h"
 #include "evalapp/link/program.h"
 #include "evalapp/mainwindow/easy_setup.h"
 #include "evalapp/ui/form_controls.h"
@@ -31,51 +33,6 @@ using controls::Gauge;
 constexpr const char* kItemCaptions[VisualDisplayTab::kItems] = {
     "Local", "Remote1", "Remote2", "Fan1", "Fan2", "Fan3", "Fan4", "5V", "12V", "Vccp", "Vcc", "2.5V"};
 
-constexpr uint8_t kInterruptStatus1 = 0x41;
-constexpr uint8_t kInterruptStatus2 = 0x42;
-constexpr uint8_t kDutyRegister = 0x30;  // PWM1; PWM2 and PWM3 follow
-constexpr int16_t kPwmCounterWrap = 99;
-constexpr double kFanScaleMax = 20000;
-
-// What each display item shows on the gauge.
-enum class Quantity { Temperature, Fan, Rail };
-struct DisplayItem {
-    Quantity quantity;
-    int channel;  // zone, fan index or rail
-    double min;
-    double max;
-    uint8_t lowRegister;   // for a fan: the tach minimum's low byte
-    uint8_t highRegister;  // for a fan: its high byte
-};
-constexpr DisplayItem kDisplayItems[VisualDisplayTab::kItems] = {
-    {Quantity::Temperature, 0, -55, 127, 0x50, 0x51}, {Quantity::Temperature, 1, -55, 127, 0x4E, 0x4F},
-    {Quantity::Temperature, 2, -55, 127, 0x52, 0x53}, {Quantity::Fan, 0, 0, kFanScaleMax, 0x54, 0x55},
-    {Quantity::Fan, 1, 0, kFanScaleMax, 0x56, 0x57},  {Quantity::Fan, 2, 0, kFanScaleMax, 0x58, 0x59},
-    {Quantity::Fan, 3, 0, kFanScaleMax, 0x5A, 0x5B},  {Quantity::Rail, 0, 0, 8, 0x4A, 0x4B},
-    {Quantity::Rail, 1, 0, 18, 0x4C, 0x4D},           {Quantity::Rail, 2, 0, 4, 0x46, 0x47},
-    {Quantity::Rail, 3, 0, 6, 0x48, 0x49},            {Quantity::Rail, 4, 0, 4, 0x44, 0x45},
-};
-// Item 11 while the 2.5V input is a current sense.
-constexpr double kCurrentMin = -70;
-constexpr double kCurrentMax = 180;
-
-const DisplayItem* displayItem(int item)
-{
-    return item >= 0 && item < VisualDisplayTab::kItems ? &kDisplayItems[item] : nullptr;
-}
-
-// Amperes of the 2.5V input's reading in volts, in current-sense mode.
-double amperesOfVolts(float volts) { return (volts / 0.0032 - 310) * 3.3 / 12.8; }
-
-// The lamp of each bit of Interrupt Status 1 (bits 0..6), and of the bits of Interrupt Status 2
-// that have one of their own.
-constexpr int kStatus1Lamp[7] = {11, 9, 10, 7, 1, 0, 2};
-struct BitLamp {
-    int bit;
-    int lamp;
-};
-constexpr BitLamp kStatus2Lamp[5] = {{0, 8}, {2, 3}, {3, 4}, {4, 5}, {5, 6}};
-
 // The PWM output of each fan item (3..6) and the slider's caption for it.
 struct FanOutput {
     int16_t output;
@@ -90,6 +47,13 @@ QString trimmedBlanks(const std::string& text)
     if (first == std::string::npos) return {};
     const size_t last = text.find_last_not_of(' ');
     return QString::fromStdString(text.substr(first, last - first + 1));
+}
+
+// Voltages slide with a line across the bar; temperatures and fans are plain markers.
+bool slidingPointers(int item)
+{
+    const DisplayItem* d = displayItem(item);
+    return d && d->quantity == Quantity::Rail;
 }
 
 // The items the design hides (5V, 12V, Vccp).
@@ -117,7 +81,7 @@ size_t outputIndex(int16_t output)
 }  // namespace
 
 VisualDisplayTab::VisualDisplayTab(MainForm& form)
-    : form_(form), program_(form.program()), s_(form.program().state)
+    : form_(form), program_(form.program()), s_(form.program().state), limits_(form.program().state, form.program().link)
 {
     setObjectName("VisualDisplayTab");
 
@@ -416,10 +380,7 @@ void VisualDisplayTab::Set_Power_Mode_Captions()
 
 void VisualDisplayTab::Command1_Click()
 {
-    for (const EasySetupStep& step : kEasySetupSteps) {
-        if (step.setStartBit) program_.link.write(step.reg, static_cast<int16_t>(program_.link.read(step.reg) | 0x01));
-        else program_.link.write(step.reg, step.value);
-    }
+    writeEasySetupSteps(program_.link);
     form_.Set_Up_Board_Switches();
     form_.visual_timer->Enabled(true);
     s_.Easy_Setup_Done = true;
@@ -439,7 +400,7 @@ void VisualDisplayTab::visualdisplaytext_Click(int Index)
     if (Index < 7) Show_Strip2();
     else Show_Strip3();
     // The current is charted with the processor power.
-    if (Index == k25VItem && s_.Current_Mode) Show_Strip2();
+    if (isCurrentItem(Index, s_.Current_Mode)) Show_Strip2();
     if (Index >= 3 && Index <= 6) Setup_Fan_Slider(static_cast<int16_t>(Index));
     form_.visual_timer->Interval(10);
     form_.visual_timer->Enabled(true);
@@ -451,12 +412,9 @@ void VisualDisplayTab::Visual_Channel_Changed()
     Update_Visual_Display(1);
 }
 
-bool VisualDisplayTab::currentItem() const { return s_.Visual_Item == k25VItem && s_.Current_Mode; }
-
 void VisualDisplayTab::Set_Gauge_Pointer()
 {
-    // Voltages slide with a line across the bar; temperatures and fans are plain markers.
-    const int16_t style = s_.Visual_Item >= 7 && s_.Visual_Item <= 11 ? 3 : 0;
+    const int16_t style = slidingPointers(s_.Visual_Item) ? 3 : 0;
     for (int pointer : {Gauge::kLowPointer, Gauge::kHighPointer}) {
         limits_gauge->Element(pointer);
         limits_gauge->PointerStyle(style);
@@ -484,40 +442,23 @@ void VisualDisplayTab::Update_Visual_Display(int16_t mode)
         const double high = Gauge_High_Limit();
         setZones(low, high, true, true);
     }
-    const DisplayItem* item = displayItem(s_.Visual_Item);
-    if (!item) return;
-    const size_t ch = static_cast<size_t>(item->channel);
-    double value = 0;
-    std::string caption;
-    switch (item->quantity) {
-    case Quantity::Temperature:
-        value = s_.Temp_Reading[ch];
-        caption = fixedText(value, 2) + "C";
-        break;
-    case Quantity::Fan:
-        value = s_.Fan_RPM[ch];
-        caption = fixedText(value, 0) + " RPM";
-        break;
-    case Quantity::Rail:
-        if (currentItem()) {
-            value = amperesOfVolts(s_.Volt_Reading[4]);
-            caption = fixedText(value, 2) + " A";
-        } else {
-            value = s_.Volt_Reading[ch];
-            caption = fixedText(value, 3) + " V";
-        }
-        break;
-    }
-    limits_gauge->Value(value);
-    limits_gauge->Caption(QString::fromStdString(caption));
+    showGaugeReading(poll_->monitor().readings());
+}
+
+void VisualDisplayTab::showGaugeReading(const Readings& readings)
+{
+    const std::optional<GaugeReading> reading = gaugeReading(s_.Visual_Item, s_.Current_Mode, readings);
+    if (!reading) return;
+    limits_gauge->Value(reading->value);
+    limits_gauge->Caption(QString::fromStdString(reading->caption));
 }
 
 void VisualDisplayTab::Set_Gauge_Scale()
 {
-    const DisplayItem* item = displayItem(s_.Visual_Item);
-    if (!item) return;
-    limits_gauge->Min(currentItem() ? kCurrentMin : item->min);
-    limits_gauge->Max(currentItem() ? kCurrentMax : item->max);
+    const std::optional<GaugeScale> scale = gaugeScale(s_.Visual_Item, s_.Current_Mode);
+    if (!scale) return;
+    limits_gauge->Min(scale->min);
+    limits_gauge->Max(scale->max);
 }
 
 void VisualDisplayTab::selectAndSetPointer(int pointer, double value)
@@ -541,61 +482,16 @@ void VisualDisplayTab::setZones(double start, double end, bool setStart, bool se
     }
 }
 
-float VisualDisplayTab::Gauge_Low_Limit()
+// The pointer on the limit as read; the gauge keeps it within its scale.
+float VisualDisplayTab::showLimit(int pointer, std::optional<double> limit)
 {
-    limits_gauge->Element(Gauge::kLowPointer);
-    const DisplayItem* item = displayItem(s_.Visual_Item);
-    if (!item) return static_cast<float>(limits_gauge->PointerValue());
-    double value = 0;
-    switch (item->quantity) {
-    case Quantity::Temperature: value = signedByte(program_.link.read(item->lowRegister)); break;
-    case Quantity::Fan: {
-        const size_t n = static_cast<size_t>(item->channel);
-        const float rpm = Read_Tach_Limit(item->lowRegister, item->highRegister);
-        // A fan whose real pulses per revolution are set to 0 shows 0 RPM.
-        value = s_.Pulses_Actual[n] == 0 ? 0.0 : roundHalfEven(rpm * s_.Pulses_Measured[n] / s_.Pulses_Actual[n]);
-        break;
-    }
-    case Quantity::Rail:
-        value = currentItem() ? Read_Amp_Limit(item->lowRegister) : Read_Volt_Limit(item->lowRegister, static_cast<int16_t>(item->channel));
-        break;
-    }
-    limits_gauge->Element(Gauge::kLowPointer);
-    limits_gauge->PointerValue(value);
-    return static_cast<float>(limits_gauge->PointerValue());
+    if (limit) selectAndSetPointer(pointer, *limit);
+    return static_cast<float>(pointerValue(pointer));
 }
 
-float VisualDisplayTab::Gauge_High_Limit()
-{
-    limits_gauge->Element(Gauge::kHighPointer);
-    const DisplayItem* item = displayItem(s_.Visual_Item);
-    if (!item) return static_cast<float>(limits_gauge->PointerValue());
-    double value = 0;
-    switch (item->quantity) {
-    case Quantity::Temperature: value = signedByte(program_.link.read(item->highRegister)); break;
-    case Quantity::Fan: value = kFanScaleMax; break;  // fans have no high limit
-    case Quantity::Rail:
-        value = currentItem() ? Read_Amp_Limit(item->highRegister) : Read_Volt_Limit(item->highRegister, static_cast<int16_t>(item->channel));
-        break;
-    }
-    limits_gauge->Element(Gauge::kHighPointer);
-    limits_gauge->PointerValue(value);
-    return static_cast<float>(limits_gauge->PointerValue());
-}
+float VisualDisplayTab::Gauge_Low_Limit() { return showLimit(Gauge::kLowPointer, limits_.readLow(s_.Visual_Item)); }
 
-float VisualDisplayTab::Read_Tach_Limit(uint8_t lowRegister, uint8_t highRegister)
-{
-    const int16_t low = program_.link.read(lowRegister);
-    const int16_t high = program_.link.read(highRegister);
-    return Tach_To_RPM(static_cast<float>(high * 256 + low));
-}
-
-float VisualDisplayTab::Read_Volt_Limit(uint8_t reg, int16_t rail) { return Volts_8Bit(rail, program_.link.read(reg)); }
-
-float VisualDisplayTab::Read_Amp_Limit(uint8_t reg)
-{
-    return static_cast<float>((program_.link.read(reg) * 4 - 310) * 3.3 / 12.8);
-}
+float VisualDisplayTab::Gauge_High_Limit() { return showLimit(Gauge::kHighPointer, limits_.readHigh(s_.Visual_Item)); }
 
 // A write made from a drag step. A transfer on the motherboard link runs the message loop, so the
 // next step of the same drag can arrive while the link is busy; that step sends nothing then, and
@@ -640,8 +536,7 @@ void VisualDisplayTab::BarGraph_Move()
     // Only the limits whose pointers moved are written: the other register keeps its value,
     // which the pointer shows only as far as the gauge's scale and the limit's units allow.
     const int moved = limits_gauge->Element();
-    bool lowMoved = false;
-    bool highMoved = false;
+    LimitMove move;
     if (moved == Gauge::kZone0 || moved == Gauge::kZone1) {
         const double start = limits_gauge->ZoneStart();
         const double end = limits_gauge->ZoneEnd();
@@ -650,99 +545,52 @@ void VisualDisplayTab::BarGraph_Move()
         limits_gauge->ZoneEnd(end);
         selectAndSetPointer(Gauge::kLowPointer, start);
         selectAndSetPointer(Gauge::kHighPointer, end);
-        lowMoved = highMoved = true;
+        move.lowMoved = move.highMoved = true;
     } else if (moved == Gauge::kLowPointer) {
         Clamp_Low_Pointer();
-        lowMoved = true;
+        move.lowMoved = true;
     } else {
         Clamp_High_Pointer();
-        highMoved = true;
+        move.highMoved = true;
     }
 
     const DisplayItem* item = displayItem(s_.Visual_Item);
     if (!item) return;
-    switch (item->quantity) {
-    case Quantity::Temperature: {
-        // Whole degrees (halves to even) as the chip's two's-complement byte.
-        const auto code = [this] {
-            const int16_t v = toInt16(roundHalfEven(limits_gauge->PointerValue()));
-            return static_cast<int16_t>(v & 0xFF);
-        };
-        limits_gauge->Element(Gauge::kLowPointer);
-        Set_Voltage_Pointer_Fixed(Gauge::kLowPointer);
-        if (lowMoved) program_.link.write(item->lowRegister, code());
-        limits_gauge->Element(Gauge::kHighPointer);
-        Set_Voltage_Pointer_Fixed(Gauge::kHighPointer);
-        if (highMoved) program_.link.write(item->highRegister, code());
-        break;
+    for (int pointer : {Gauge::kLowPointer, Gauge::kHighPointer}) {
+        limits_gauge->Element(pointer);
+        if (slidingPointers(s_.Visual_Item)) Set_Voltage_Pointer_Sliding(static_cast<int16_t>(pointer));
+        else Set_Voltage_Pointer_Fixed(static_cast<int16_t>(pointer));
     }
-    case Quantity::Fan:
-        limits_gauge->Element(Gauge::kLowPointer);
-        Set_Voltage_Pointer_Fixed(Gauge::kLowPointer);
-        if (lowMoved)
-            program_.conversions.Write_Tach_Limit(static_cast<float>(limits_gauge->PointerValue()),
-                                                  static_cast<int16_t>(item->channel + 1));
-        limits_gauge->Element(Gauge::kHighPointer);
-        Set_Voltage_Pointer_Fixed(Gauge::kHighPointer);
-        limits_gauge->PointerValue(kFanScaleMax);
-        break;
-    case Quantity::Rail: {
-        const auto code = [this, item] {
-            const float v = static_cast<float>(limits_gauge->PointerValue());
-            return currentItem() ? Amps_To_Code(v) : Volts_To_Code(v, kRailNames[item->channel]);
-        };
-        limits_gauge->Element(Gauge::kLowPointer);
-        Set_Voltage_Pointer_Sliding(Gauge::kLowPointer);
-        if (lowMoved) program_.link.write(item->lowRegister, code());
-        limits_gauge->Element(Gauge::kHighPointer);
-        Set_Voltage_Pointer_Sliding(Gauge::kHighPointer);
-        if (highMoved) program_.link.write(item->highRegister, code());
-        break;
-    }
-    }
+    move.low = pointerValue(Gauge::kLowPointer);
+    move.high = pointerValue(Gauge::kHighPointer);
+    limits_.write(s_.Visual_Item, move);
+    // A fan's high pointer stays at the top: fans have no high limit.
+    if (item->quantity == Quantity::Fan) selectAndSetPointer(Gauge::kHighPointer, kFanScaleMax);
 }
 
-// The low pointer stays at least 12 % of the scale's maximum below the high one; one that comes
-// closer goes to 16 % below it. Worked in ten-thousandths.
 void VisualDisplayTab::Clamp_Low_Pointer()
 {
-    const auto fourPlaces = [](double v) { return roundHalfEven(v * 10000) / 10000; };
-    double lo = fourPlaces(pointerValue(Gauge::kLowPointer));
-    const double hi = fourPlaces(pointerValue(Gauge::kHighPointer));
-    const double max = fourPlaces(limits_gauge->Max());
-    if (lo > hi - max * 12 / 100) {
-        lo = hi - max * 16 / 100;
-        selectAndSetPointer(Gauge::kLowPointer, lo);
-    }
-    setZones(lo, 0, true, false);
+    const ClampedPointer lo = clampLowPointer(pointerValue(Gauge::kLowPointer), pointerValue(Gauge::kHighPointer), limits_gauge->Max());
+    if (lo.moved) selectAndSetPointer(Gauge::kLowPointer, lo.value);
+    setZones(lo.value, 0, true, false);
 }
 
-// The same for the high pointer, worked in whole units.
 void VisualDisplayTab::Clamp_High_Pointer()
 {
-    const double lo = roundHalfEven(pointerValue(Gauge::kLowPointer));
-    double hi = roundHalfEven(pointerValue(Gauge::kHighPointer));
-    const double max = limits_gauge->Max();
-    if (hi < roundHalfEven(max * 12 / 100 + lo)) {
-        hi = roundHalfEven(max * 16 / 100 + lo);
-        selectAndSetPointer(Gauge::kHighPointer, hi);
-    }
-    setZones(0, hi, false, true);
+    const ClampedPointer hi = clampHighPointer(pointerValue(Gauge::kLowPointer), pointerValue(Gauge::kHighPointer), limits_gauge->Max());
+    if (hi.moved) selectAndSetPointer(Gauge::kHighPointer, hi.value);
+    setZones(0, hi.value, false, true);
 }
 
 void VisualDisplayTab::customPointer() { form_.setCursor(Qt::PointingHandCursor); }
 
 // ---- Charts and lamps -----------------------------------------------------------------------------
 
-void VisualDisplayTab::Show_Interrupt_Lamps()
+void VisualDisplayTab::Show_Interrupt_Lamps() { showAlarmLamps(poll_->monitor().readAlarmLamps()); }
+
+void VisualDisplayTab::showAlarmLamps(const std::array<bool, kItems>& lamps)
 {
-    const int16_t status1 = program_.link.read(kInterruptStatus1);
-    for (int bit = 0; bit < 7; ++bit) SSPanel11[static_cast<size_t>(kStatus1Lamp[bit])]->Value((status1 >> bit) & 1);
-    const int16_t status2 = program_.link.read(kInterruptStatus2);
-    for (const BitLamp& b : kStatus2Lamp) SSPanel11[static_cast<size_t>(b.lamp)]->Value((status2 >> b.bit) & 1);
-    // The diode faults light the remote zones' lamps too; they never put one out.
-    if (status2 & 0x40) SSPanel11[1]->Value(true);
-    if (status2 & 0x80) SSPanel11[2]->Value(true);
+    for (size_t i = 0; i < lamps.size(); ++i) SSPanel11[i]->Value(lamps[i]);
 }
 
 void VisualDisplayTab::Set_Channel_Labels()
@@ -781,8 +629,6 @@ void VisualDisplayTab::Show_Strip3()
 
 // ---- PWM panel and slider -------------------------------------------------------------------------
 
-std::string VisualDisplayTab::dutyText(int16_t duty) { return numberText(roundHalfAway(duty / 2.55)) + "%"; }
-
 void VisualDisplayTab::showPwmPanel(int16_t output, bool manual)
 {
     pnlSlider->setVisible(manual);
@@ -790,17 +636,14 @@ void VisualDisplayTab::showPwmPanel(int16_t output, bool manual)
     pnlPWM->Caption(QString::fromStdString("Fan" + numberText(output) + " PWM"));
 }
 
-void VisualDisplayTab::Get_PWM_Values()
+void VisualDisplayTab::Get_PWM_Values() { showPwmSample(poll_->monitor().readPwmDuty()); }
+
+void VisualDisplayTab::showPwmSample(const PwmSample& pwm)
 {
-    const int k = MonitoringPoll::stepCounter(PWM_Counter, kPwmCounterWrap) % kPwmOutputs;
-    const int16_t duty = program_.link.read(static_cast<uint8_t>(kDutyRegister + k));
-    s_.PWM_Duty_Text[static_cast<size_t>(k)] = dutyText(duty);
-    // The panel shows its own output's text as last read, whichever output was read now.
-    if (s_.Slider_PWM < 1 || s_.Slider_PWM > kPwmOutputs) return;
-    const std::string& text = s_.PWM_Duty_Text[static_cast<size_t>(s_.Slider_PWM - 1)];
-    lblPWM->setText(trimmedBlanks(text));
-    lblDutyCycle1->setText(QString::fromStdString(text));
-    analog_output_slider->Value(numberOf(text) * 2.55);
+    if (!pwm.panelShown) return;
+    lblPWM->setText(trimmedBlanks(pwm.panelText));
+    lblDutyCycle1->setText(QString::fromStdString(pwm.panelText));
+    analog_output_slider->Value(pwm.sliderValue);
 }
 
 void VisualDisplayTab::PWM_Display(int16_t duty, int16_t output)
@@ -817,7 +660,7 @@ void VisualDisplayTab::Setup_Fan_Slider(int16_t item)
     showPwmPanel(fan.output, s_.PWM_Manual[outputIndex(fan.output)]);
     s_.Slider_PWM = fan.output;
     analog_output_slider->Caption(fan.caption);
-    const int16_t duty = program_.link.read(static_cast<uint8_t>(kDutyRegister + fan.output - 1));
+    const int16_t duty = program_.link.read(reg::PwmDuty[outputIndex(fan.output)]);
     if (!pnlSlider->isHidden()) {
         analog_output_slider->Value(duty);
         lblDutyCycle1->setText(QString::fromStdString(dutyText(duty)));
@@ -832,7 +675,7 @@ bool sliderOutput(const QString& caption, uint8_t& reg, int16_t& index)
 {
     for (int16_t i = 0; i < kPwmOutputs; ++i) {
         if (caption == QString("Fan%1").arg(i + 1)) {
-            reg = static_cast<uint8_t>(kDutyRegister + i);
+            reg = reg::PwmDuty[static_cast<size_t>(i)];
             index = i;
             return true;
         }

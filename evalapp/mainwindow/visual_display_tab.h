@@ -1,25 +1,24 @@
 // The "Visual Display" tab: the twelve display items with their alarm lamps, the limits gauge,
 // the two strip charts in one place, the PWM panel and the manual slider panel in one place, the
-// zone labels of Tmin and the operating points, and the Easy Setup buttons. The monitoring poll
-// on the main window's visual_timer keeps all of them current.
+// zone labels of Tmin and the operating points, and the Easy Setup buttons. The tab lays them
+// out, wires their events and draws what the widget-free logic returns: the monitoring poll's
+// sample each tick of the main window's visual_timer (monitoring_poll.h over
+// evalapp/link/monitoring.h), the display items' scales, readings and limits
+// (evalapp/link/display_items.h), Easy Setup's steps (evalapp/link/easy_setup_steps.h).
 //
-// Display items (the gauge shows the selected one):
-//   0-2  Local, Remote1, Remote2 temperature  -55..127 C   limits 0x50/0x51, 0x4E/0x4F, 0x52/0x53
-//   3-6  fans 1-4                              0..20000 RPM tach minimum 0x54/0x55 .. 0x5A/0x5B
-//   7-11 5V, 12V, Vccp, Vcc, 2.5V (the design hides 7-9); limits 0x4A/0x4B, 0x4C/0x4D, 0x46/0x47,
-//        0x48/0x49, 0x44/0x45; item 11 is a current (-70..180 A) in current-sense mode.
-// Dragging a limit pointer (or a zone, which moves both) writes the limit registers of the
-// pointers that moved: on the change notification with the parallel-port link, on every scroll
-// notification with the motherboard link. The gauge keeps pointers within its scale.
+// The twelve display items (evalapp/link/display_items.h: temperatures 0-2, fans 3-6, rails
+// 7-11, the design hides 7-9) each show their value on the gauge with their limits on its
+// pointers. Dragging a limit pointer (or a zone, which moves both) writes the limit registers of
+// the pointers that moved: on the change notification with the parallel-port link, on every
+// scroll notification with the motherboard link. The gauge keeps pointers within its scale.
 //
 // Strip2 charts the temperatures (traces 0-2), fans (3-6), processor power (7, shown in
 // current-sense mode) and the THERM# percentage (8, shown while fan 4's pin is THERM#); Strip3
 // the five rails (trace 4, the 2.5V input, hidden in current-sense mode). One of them shows at a
 // time. Strip2's labels keep their height as a fraction of their axis range when the user zooms.
 //
-// Lamp n belongs to item n; on is the alarm state. They follow the interrupt status registers:
-//   0x41 bit 5 Local, 4 Remote1, 6 Remote2, 3 5V, 1 Vccp, 2 Vcc, 0 2.5V (bit 7 none)
-//   0x42 bit 2-5 fans 1-4, 0 12V, 6 and 7 also light Remote1 and Remote2 (bit 1 none)
+// Lamp n belongs to item n; on is the alarm state, as the interrupt status registers give it
+// (alarmLamps in evalapp/link/monitoring.h).
 //
 // Fan items show the duty of their PWM output (fan 1 PWM1, fan 2 PWM2, fans 3 and 4 PWM3): a
 // slider that writes the duty register when the output is in manual mode, else the duty as text.
@@ -28,13 +27,16 @@
 // in brackets ("visualdisplaytext(11)", "SSPanel11(11)", "lblTmin1(2)").
 #pragma once
 
-#include <functional>
 #include <array>
+#include <functional>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <QWidget>
+
+#include "evalapp/link/display_items.h"
 
 class QGroupBox;
 class QLabel;
@@ -55,13 +57,14 @@ class MainForm;
 class MonitoringPoll;
 class Program;
 struct ProgramState;
+struct PwmSample;
 
 class VisualDisplayTab : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int kItems = 12;
+    static constexpr int kItems = kDisplayItems;
     static constexpr int kFan4Item = 6;
-    static constexpr int k25VItem = 11;
+    static constexpr int k25VItem = kCurrentItem;
 
     // Strip2 traces and labels.
     static constexpr int kTraceLocal = 0;  // 1 Remote1, 2 Remote2
@@ -96,12 +99,12 @@ public:
     // Mode 1: the scale, the limit pointers from the chip and the zones, then the value and the
     // caption; mode 0: the value and the caption only.
     void Update_Visual_Display(int16_t mode);
+    // The selected item's value and caption of these readings.
+    void showGaugeReading(const Readings& readings);
     void Set_Gauge_Scale();
+    // The limit pointer put on the chip's limit, and where the gauge holds it.
     float Gauge_Low_Limit();
     float Gauge_High_Limit();
-    float Read_Tach_Limit(uint8_t lowRegister, uint8_t highRegister);
-    float Read_Volt_Limit(uint8_t reg, int16_t rail);
-    float Read_Amp_Limit(uint8_t reg);
     // The selected element's mode: sliding (voltages) or fixed; for a limit pointer (2, 3) also
     // its style (3 sliding, 0 fixed).
     void Set_Voltage_Pointer_Sliding(int16_t Pointer);
@@ -116,6 +119,7 @@ public:
 
     // Charts and lamps.
     void Show_Interrupt_Lamps();
+    void showAlarmLamps(const std::array<bool, kItems>& lamps);
     void Set_Channel_Labels();
     void Strip2_RangeChanged();
     void Show_Strip2();
@@ -123,6 +127,7 @@ public:
 
     // The PWM panel and the manual slider.
     void Get_PWM_Values();
+    void showPwmSample(const PwmSample& pwm);
     void PWM_Display(int16_t duty, int16_t output);
     void Setup_Fan_Slider(int16_t item);
     void analog_output_slider_Scroll();
@@ -133,10 +138,6 @@ public:
     // The monitoring poll's tick (the main window's visual_timer).
     void visual_timer_Timer();
     MonitoringPoll& poll() { return *poll_; }
-
-    // The duty text of a raw duty 0..255: a blank, the whole percentage (halves away from zero)
-    // and "%"; 102 gives " 40%".
-    static std::string dutyText(int16_t duty);
 
     std::array<ClickLabel*, kItems> visualdisplaytext{};
     std::array<controls::Lamp*, kItems> SSPanel11{};
@@ -165,9 +166,9 @@ private:
     void designCharts();
     void connectHandlers();
 
-    bool currentItem() const;  // item 11 while the 2.5V input is a current sense
     void selectAndSetPointer(int pointer, double value);
     double pointerValue(int pointer);
+    float showLimit(int pointer, std::optional<double> limit);
     void setZones(double start, double end, bool setStart, bool setEnd);
     void showPwmPanel(int16_t output, bool manual);
     void writeSliderDuty();
@@ -181,8 +182,8 @@ private:
     MainForm& form_;
     Program& program_;
     ProgramState& s_;
+    DisplayLimits limits_;
     std::unique_ptr<MonitoringPoll> poll_;
-    int16_t PWM_Counter = 0;
 };
 
 }  // namespace qx::app

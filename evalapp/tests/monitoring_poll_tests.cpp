@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "evalapp/link/tests/poll_bus_order.h"
 #include "evalapp/mainwindow/control_tab.h"
 #include "evalapp/mainwindow/monitoring_poll.h"
 #include "evalapp/tests/monitor_fixture.h"
@@ -29,13 +30,8 @@ protected:
 // THERM# count comes first at once and then once per period.
 TEST_F(PollTest, FirstTicksReadTheirRegistersInBusOrder)
 {
-    const Registers expected[] = {
-        {0x77, 0x25, 0x2A, 0x2B, 0x77, 0x24, 0x41, 0x42, 0x31, 0x67, 0x34, 0x79},  // Remote1, fan 2, 12V, PWM2
-        {0x77, 0x27, 0x2C, 0x2D, 0x76, 0x21, 0x41, 0x42, 0x32, 0x69, 0x35},        // Remote2, fan 3, Vccp, PWM3
-        {0x77, 0x26, 0x2E, 0x2F, 0x76, 0x22, 0x41, 0x42, 0x30, 0x68, 0x33},        // Local, fan 4, Vcc, PWM1
-        {0x77, 0x25, 0x28, 0x29, 0x76, 0x20, 0x41, 0x42, 0x31, 0x67, 0x34, 0x79},  // a second later
-    };
-    for (size_t i = 0; i < std::size(expected); ++i) {
+    const auto& expected = testing::kFirstTicksRegisters;
+    for (size_t i = 0; i < expected.size(); ++i) {
         if (i == 3) host.clock.advance(1.0);
         clearBus();
         tick();

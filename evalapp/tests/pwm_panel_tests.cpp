@@ -4,13 +4,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include <QLabel>
 
 #include "common/number_text.h"
-#include "common/rounding.h"
 #include "evalapp/link/tests/program_on_board.h"
 #include "evalapp/tests/monitor_fixture.h"
 #include "platform/controls/panel.h"
@@ -21,6 +21,10 @@ namespace qx::app {
 namespace {
 
 using Writes = std::vector<std::string>;
+
+// The duty text of a duty, worked out here: a blank, duty / 2.55 in whole percent with halves
+// away from zero, "%".
+std::string percentText(int duty) { return " " + std::to_string(std::lround(duty / 2.55)) + "%"; }
 
 class PwmPanelTest : public testing::MonitorTest {
 protected:
@@ -142,12 +146,13 @@ TEST_F(PwmPanelTest, DraggingTheSliderWritesTheDutyOfAManualOutput)
     EXPECT_TRUE(chipWrites().empty());  // the parallel-port link writes on release
     release(&slider(), {x, slider().positionOf(204)});
 
-    const auto duty = static_cast<uint8_t>(roundHalfEven(slider().Value()));
+    // The slider's value, halves to even.
+    const auto duty = static_cast<uint8_t>(std::nearbyint(slider().Value()));
     EXPECT_NEAR(duty, 204, 2);
     EXPECT_EQ(chipWrites(), (Writes{"30<-" + testing::hexByte(duty)}));
     EXPECT_EQ(chip().peek(0x30), duty);
-    EXPECT_EQ(state().PWM_Duty_Text[0], VisualDisplayTab::dutyText(duty));
-    EXPECT_EQ(dutyLabel().toStdString(), VisualDisplayTab::dutyText(duty));
+    EXPECT_EQ(state().PWM_Duty_Text[0], percentText(duty));
+    EXPECT_EQ(dutyLabel().toStdString(), percentText(duty));
     EXPECT_TRUE(main().visual_timer->Enabled());
 }
 
@@ -164,10 +169,13 @@ TEST_F(PwmPanelTest, SliderValueGoesToTheRegisterItsCaptionNames)
         int16_t medium;
         bool scroll;
         Writes writes;
+        const char* text;  // the duty text of the value written
     } cases[] = {
-        {127.5, "Fan1", 1, false, {"30<-80"}}, {128.5, "Fan1", 1, false, {"30<-80"}}, {64.2, "Fan2", 1, false, {"31<-40"}},
-        {200, "Fan3", 1, false, {"32<-C8"}},   {100, "", 1, false, {}},                {100, "Fan4", 1, false, {}},
-        {100, "Fan1", 1, true, {}},            {100, "Fan1", 0, true, {"30<-64"}},     {100, "Fan1", 0, false, {}},
+        {127.5, "Fan1", 1, false, {"30<-80"}, " 50%"}, {128.5, "Fan1", 1, false, {"30<-80"}, " 50%"},
+        {64.2, "Fan2", 1, false, {"31<-40"}, " 25%"},  {200, "Fan3", 1, false, {"32<-C8"}, " 78%"},
+        {100, "", 1, false, {}, ""},                   {100, "Fan4", 1, false, {}, ""},
+        {100, "Fan1", 1, true, {}, ""},                {100, "Fan1", 0, true, {"30<-64"}, " 39%"},
+        {100, "Fan1", 0, false, {}, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.value) + " " + c.caption + (c.scroll ? " scroll" : " change"));
@@ -180,9 +188,8 @@ TEST_F(PwmPanelTest, SliderValueGoesToTheRegisterItsCaptionNames)
         else emit slider().Change();
         EXPECT_EQ(chipWrites(), c.writes);
         if (!c.writes.empty()) {
-            const int16_t duty = static_cast<int16_t>(std::stoi(c.writes[0].substr(4), nullptr, 16));
-            EXPECT_EQ(textAtWrite, VisualDisplayTab::dutyText(duty));
-            EXPECT_EQ(dutyLabel().toStdString(), VisualDisplayTab::dutyText(duty));
+            EXPECT_EQ(textAtWrite, c.text);
+            EXPECT_EQ(dutyLabel().toStdString(), c.text);
         }
     }
     chip().afterWrite = nullptr;

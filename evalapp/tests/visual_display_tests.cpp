@@ -2,12 +2,12 @@
 // caption, the limit registers written by dragging, the tab's set-up, and the charts' labels.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include <QCursor>
 
-#include "common/rounding.h"
 #include "evalapp/link/tests/program_on_board.h"
 #include "evalapp/ui/form_controls.h"
 #include "evalapp/tests/monitor_fixture.h"
@@ -153,13 +153,15 @@ TEST_F(VisualDisplayTest, DraggingALimitPointerWritesItsRegisterOnly)
     moveTo(&gauge(), {x, gauge().positionOf(40)});
     release(&gauge(), {x, gauge().positionOf(40)});
 
+    // The pointer's place in whole degrees, halves to even.
     const double high = pointer(Gauge::kHighPointer);
     EXPECT_NEAR(high, 40, 1.5);
-    const auto code = static_cast<uint8_t>(roundHalfEven(high));
+    const double degrees = std::nearbyint(high);
+    const auto code = static_cast<uint8_t>(degrees);
     EXPECT_EQ(chipWrites(), (Writes{"51<-" + testing::hexByte(code)}));
     EXPECT_EQ(chip().peek(0x51), code);
     EXPECT_EQ(chip().peek(0x50), 0x81);
-    EXPECT_EQ(zone(Gauge::kZone0).second, roundHalfEven(high));
+    EXPECT_EQ(zone(Gauge::kZone0).second, degrees);
 }
 
 // Moving an element writes the limit registers of the pointers it moved: the low pointer stays

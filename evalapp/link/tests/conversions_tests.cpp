@@ -90,10 +90,36 @@ TEST(Amps, ToCode)
     for (const Case c : {Case{0, 77}, {180, 252}, {1000, 255}, {-100, -20}, {-80, -1}}) {
         EXPECT_EQ(Amps_To_Code(c.amps), c.code) << c.amps;
     }
-    // A code turned into amps (the gauge's formula) comes back as the same code.
+    // A code turned into amps comes back as the same code.
     for (int16_t code = 0; code <= 255; ++code) {
         const float amps = static_cast<float>((code * 4 - 310) * 3.3 / 12.8);
         ASSERT_EQ(Amps_To_Code(amps), code) << code;
+        ASSERT_EQ(Amps_To_Code(static_cast<float>(ampsOfLimitCode(code))), code) << code;
+    }
+}
+
+// The current sense: (count - 310) x 3.3 / 12.8 amperes, the count from the reading's volts
+// (/ 0.0032) or from a limit code (x 4).
+TEST(Amps, OfTheSenseInputsCount)
+{
+    struct Case { int16_t code; double amps; };
+    for (const Case c : {Case{0, -79.921875}, {77, -0.515625}, {78, 0.515625}, {252, 179.953125}, {255, 183.046875}}) {
+        EXPECT_NEAR(ampsOfLimitCode(c.code), c.amps, 1e-9) << c.code;
+    }
+    struct VoltsCase { float volts; double amps; };
+    for (const VoltsCase c : {VoltsCase{0.992f, 0}, {1.6f, 48.984375}, {0, -79.921875}, {3.2736f, 183.8203125}}) {
+        EXPECT_NEAR(ampsOfVolts(c.volts), c.amps, 1e-4) << c.volts;
+    }
+}
+
+// A tach count or RPM times the pulses the chip counts over the pulses the fan gives; a fan
+// without real pulses gives 0.
+TEST(Pulses, CorrectCountsAndSpeeds)
+{
+    struct Case { float value; float measured; float actual; float corrected; };
+    for (const Case c : {Case{5400, 1, 1, 5400}, {5400, 2, 1, 10800}, {5400, 2, 4, 2700}, {1000, 1, 3, 333.33334f},
+                         {1000, 2, 0, 0}, {0, 2, 1, 0}}) {
+        EXPECT_FLOAT_EQ(pulseCorrected(c.value, c.measured, c.actual), c.corrected) << c.value << " " << c.measured << "/" << c.actual;
     }
 }
 
@@ -166,7 +192,7 @@ TEST_F(ChipConversionsTest, QuarterDegreesFromExtendedResolution2)
                          Case{0x0F, 0, 0, " "}, Case{0x0F, 1, 3, ".75"}}) {
         chip.regs[0x77] = c.ext2;
         chip.ops.clear();
-        conv.Temp_Fraction_Text(c.zone);
+        EXPECT_EQ(conv.Temp_Fraction_Text(c.zone), c.field);
         EXPECT_EQ(chip.readsInOrder(), (std::vector<uint8_t>{0x77}));
         EXPECT_EQ(s.Reg_Read_Value, c.field) << std::hex << int(c.ext2) << " zone " << c.zone;
         EXPECT_EQ(s.Temp_Fraction, c.text);
