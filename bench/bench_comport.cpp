@@ -94,7 +94,8 @@ void BM_PortReadWholeStack(benchmark::State& state)
     protocol->DataInverted(qx::kFalse);
     if (protocol->PortRead(0x5C, 0x3E) != 0x41) state.SkipWithError("the chip does not answer");
     for (auto _ : state) benchmark::DoNotOptimize(protocol->PortRead(0x5C, 0x3E));
-    state.counters["transfers/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["transfers/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     qx::com::clearBindFailures();
 }
 BENCHMARK(BM_PortReadWholeStack);

@@ -19,7 +19,10 @@ std::string plainNumberText(double value);
 std::string plainNumberText(int64_t value);
 
 template <std::integral T>
-std::string plainNumberText(T value) { return plainNumberText(static_cast<int64_t>(value)); }
+std::string plainNumberText(T value)
+{
+    return plainNumberText(static_cast<int64_t>(value));
+}
 
 inline std::string withSignBlank(std::string plain)
 {
@@ -30,7 +33,10 @@ inline std::string withSignBlank(std::string plain)
 inline std::string numberText(float value) { return withSignBlank(plainNumberText(value)); }
 inline std::string numberText(double value) { return withSignBlank(plainNumberText(value)); }
 template <std::integral T>
-std::string numberText(T value) { return withSignBlank(plainNumberText(value)); }
+std::string numberText(T value)
+{
+    return withSignBlank(plainNumberText(value));
+}
 
 // The number of a text: its leading decimal number (optional sign, digits, optional point and
 // digits), blanks before it skipped, reading stopped at the first other character; 0 when the

@@ -2,10 +2,10 @@
 #include <QApplication>
 #include <QEvent>
 
-#include "evalapp/wizard/init_form.h"
 #include "evalapp/link/program.h"
 #include "evalapp/ui/handler_boundary.h"
 #include "evalapp/ui/program_end.h"
+#include "evalapp/wizard/init_form.h"
 #include "platform/host/qt/qt_host.h"
 
 int main(int argc, char** argv)

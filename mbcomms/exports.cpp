@@ -53,8 +53,8 @@ int32_t QxLibraryMain(uint32_t reason)
                 ++g_loads;
                 return 1;
             }
-            auto library = std::make_unique<MbComms>(qx::win::Machine::instance().currentProcess(),
-                                                     qx::mbcomms::libraryModule());
+            auto library =
+                std::make_unique<MbComms>(qx::win::Machine::instance().currentProcess(), qx::mbcomms::libraryModule());
             if (!library->EntryPoint(kProcessAttach)) return 0;
             static DetachAtUnload detachAtUnload;
             g_library = library.release();

@@ -286,9 +286,8 @@ int32_t MbComms::IssuePortVal(uint16_t port, uint32_t value, uint8_t size)
     uint8_t record[xamio::kPortRecordBytes];
     xamio::encode({port, value, size}, record);
     uint32_t returned = 0;
-    return process_->deviceIoControl(hDevice, xamio::kIoctlWritePort, record, sizeof record, nullptr, 0, &returned)
-               ? 1
-               : 0;
+    return process_->deviceIoControl(hDevice, xamio::kIoctlWritePort, record, sizeof record, nullptr, 0, &returned) ? 1
+                                                                                                                    : 0;
 }
 
 int32_t MbComms::ReclaimPortVal(uint16_t port, uint32_t* result, uint8_t size)

@@ -27,7 +27,7 @@ inline constexpr uint8_t kPresenceMask = 0xFD;   // status bits other than done:
 namespace ali {
 inline constexpr int32_t kStatus = 0;
 inline constexpr int32_t kProtocol = 1;
-inline constexpr int32_t kStart = 2;  // any write starts the transaction
+inline constexpr int32_t kStart = 2;    // any write starts the transaction
 inline constexpr int32_t kAddress = 3;  // the slave address with the read bit in bit 0
 inline constexpr int32_t kData = 4;
 inline constexpr int32_t kCommand = 7;

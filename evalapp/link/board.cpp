@@ -113,10 +113,7 @@ void show25VPin(BoardDisplay& display, bool alert)
 // ---- Switches ----------------------------------------------------------------------------------
 
 namespace {
-int16_t numberedAddress(int16_t n)
-{
-    return static_cast<int16_t>(kSwitchDeviceAddresses[0] + 2 * n);
-}
+int16_t numberedAddress(int16_t n) { return static_cast<int16_t>(kSwitchDeviceAddresses[0] + 2 * n); }
 }  // namespace
 
 void Switches::WriteSwitchDevice(int16_t n, int16_t data)
@@ -125,27 +122,16 @@ void Switches::WriteSwitchDevice(int16_t n, int16_t data)
     link_.Send_Byte(address, toByte(data));
 }
 
-uint8_t Switches::ReadSwitchDevice(int16_t n)
-{
-    return link_.Receive_Byte(toByte(numberedAddress(n)));
-}
+uint8_t Switches::ReadSwitchDevice(int16_t n) { return link_.Receive_Byte(toByte(numberedAddress(n))); }
 
 void Switches::FollowRegisterWrite(uint8_t reg)
 {
     const int16_t saved = s_.Reg_Address;
     switch (reg) {
-    case reg::Config3:
-        followConfig3();
-        break;
-    case reg::Config2:
-        followConfig2();
-        break;
-    case reg::Config4:
-        followConfig4();
-        break;
-    default:
-        registers_.Refresh_Config_Cache(reg);
-        break;
+    case reg::Config3: followConfig3(); break;
+    case reg::Config2: followConfig2(); break;
+    case reg::Config4: followConfig4(); break;
+    default: registers_.Refresh_Config_Cache(reg); break;
     }
     s_.Reg_Address = saved;
 }
@@ -206,8 +192,8 @@ Switch& BoardPanel::device(SwitchDevice device)
 void BoardPanel::choosePinFunction(const SharedPin& pin, bool alert, bool selected)
 {
     const int16_t config = link_.read(pin.config);
-    link_.write(pin.config, alert ? static_cast<int16_t>(config | kPinAlertBit)
-                                  : static_cast<int16_t>(config & ~kPinAlertBit));
+    link_.write(pin.config,
+                alert ? static_cast<int16_t>(config | kPinAlertBit) : static_cast<int16_t>(config & ~kPinAlertBit));
     Switch& switches = device(pin.device);
     if (selected) routePin(switches, pin, alert);
     switches.WriteSwitch();

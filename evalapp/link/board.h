@@ -28,10 +28,7 @@ namespace qx::app {
 enum class SwitchDevice : int16_t { U5 = 0, U6 = 1, U4 = 2, U3 = 3 };
 // Their 8-bit SMBus addresses by number: 0x90 + 2n.
 inline constexpr std::array<uint8_t, 4> kSwitchDeviceAddresses = {0x90, 0x92, 0x94, 0x96};
-constexpr uint8_t switchAddress(SwitchDevice device)
-{
-    return kSwitchDeviceAddresses[static_cast<size_t>(device)];
-}
+constexpr uint8_t switchAddress(SwitchDevice device) { return kSwitchDeviceAddresses[static_cast<size_t>(device)]; }
 
 // Switch letters: A..H are bits 0..7 of a device's byte.
 namespace letter {
@@ -67,10 +64,7 @@ struct SwitchGroup {
 // The diode sensors 1 and 2: U4 A-C and D-F; a diode is enabled when its three are closed.
 inline constexpr std::array<SwitchGroup, 2> kDiodeSwitches = {{{SwitchDevice::U4, 0x07}, {SwitchDevice::U4, 0x38}}};
 // VID line 0..4: U3 A..E; a closed switch is a 0 on its line.
-constexpr SwitchGroup vidSwitch(int line)
-{
-    return {SwitchDevice::U3, static_cast<uint8_t>(1u << line)};
-}
+constexpr SwitchGroup vidSwitch(int line) { return {SwitchDevice::U3, static_cast<uint8_t>(1u << line)}; }
 
 // The default switch set-up, device by device in this order: the switches closed and those
 // opened; the others keep their states.

@@ -67,7 +67,10 @@ double ampsOfLimitCode(int16_t code) { return ampsOfCount(code * 4); }
 
 int16_t Amps_To_Code(float amps) { return limitCode((amps * kSenseGain / kSenseVolts + kSenseZeroCount) / 4); }
 
-float pulseCorrected(float value, float measured, float actual) { return actual == 0 ? 0.0f : value * measured / actual; }
+float pulseCorrected(float value, float measured, float actual)
+{
+    return actual == 0 ? 0.0f : value * measured / actual;
+}
 
 void Conversions::Write_Tach_Limit(float rpm, int16_t fan)
 {
@@ -114,9 +117,6 @@ int16_t Conversions::Get_Ext_Res_Bits(int16_t rail)
     return s_.Reg_Read_Value;
 }
 
-void Conversions::Negate_Temp_Bits()
-{
-    s_.Reg_Read_Value = static_cast<int16_t>((s_.Reg_Read_Value ^ 0x7F) + 1);
-}
+void Conversions::Negate_Temp_Bits() { s_.Reg_Read_Value = static_cast<int16_t>((s_.Reg_Read_Value ^ 0x7F) + 1); }
 
 }  // namespace qx::app

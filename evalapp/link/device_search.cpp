@@ -120,10 +120,7 @@ void DeviceSearch::labelPrinterRows(std::vector<FoundDevice>& rows)
     }
 }
 
-ChipsetVerdict DeviceSearch::motherboardVerdict()
-{
-    return chipsetVerdict(motherboard()->GetChipsetINFO());
-}
+ChipsetVerdict DeviceSearch::motherboardVerdict() { return chipsetVerdict(motherboard()->GetChipsetINFO()); }
 
 void DeviceSearch::choose(const FoundDevice& row)
 {

@@ -46,7 +46,8 @@ std::optional<GaugeReading> gaugeReading(int item, bool currentMode, const Readi
     if (!d) return std::nullopt;
     const size_t ch = static_cast<size_t>(d->channel);
     switch (d->quantity) {
-    case Quantity::Temperature: return GaugeReading{readings.temperature[ch], fixedText(readings.temperature[ch], 2) + "C"};
+    case Quantity::Temperature:
+        return GaugeReading{readings.temperature[ch], fixedText(readings.temperature[ch], 2) + "C"};
     case Quantity::Fan: return GaugeReading{readings.fanRpm[ch], fixedText(readings.fanRpm[ch], 0) + " RPM"};
     case Quantity::Rail:
         if (isCurrentItem(item, currentMode)) {
@@ -128,7 +129,8 @@ void DisplayLimits::write(int item, const LimitMove& move)
         break;
     }
     case Quantity::Fan:
-        if (move.lowMoved) conversions_.Write_Tach_Limit(static_cast<float>(move.low), static_cast<int16_t>(d->channel + 1));
+        if (move.lowMoved)
+            conversions_.Write_Tach_Limit(static_cast<float>(move.low), static_cast<int16_t>(d->channel + 1));
         break;
     case Quantity::Rail: {
         const auto code = [this, item, d](double v) {

@@ -5,10 +5,7 @@
 
 namespace qx::app {
 
-std::string Hex_Word(int32_t value)
-{
-    return hexText(value & 0xFFFF);
-}
+std::string Hex_Word(int32_t value) { return hexText(value & 0xFFFF); }
 
 std::string printerPortRowText(uint8_t address7, int32_t portBase, int rowNumber)
 {
@@ -24,10 +21,7 @@ std::string smbusRowText(uint8_t address7)
 
 namespace {
 
-bool startsWith(std::string_view text, std::string_view head)
-{
-    return text.substr(0, head.size()) == head;
-}
+bool startsWith(std::string_view text, std::string_view head) { return text.substr(0, head.size()) == head; }
 
 std::string withoutFiveBlankRuns(std::string_view info)
 {
@@ -44,8 +38,8 @@ ChipsetVerdict chipsetVerdict(std::string_view info)
     if (startsWith(info, "Unsupported and unrecognised"))
         return {true, "The available southbridge or ICH is currently unsupported.", kDarkRed, false, false};
     if (startsWith(info, "ICH Type"))
-        return {true, "The Intel chipset is not recognised click next to assume it is a standard ICH.", kDarkRed,
-                true, true};
+        return {true, "The Intel chipset is not recognised click next to assume it is a standard ICH.", kDarkRed, true,
+                true};
     if (startsWith(info, "ICH")) return {true, "Found an " + withoutFiveBlankRuns(info), kDarkGreen, true, true};
     if (startsWith(info, "ALi M1535+, ")) return {true, "Found an " + std::string(info), kDarkGreen, true, true};
     return {};

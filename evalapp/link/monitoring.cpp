@@ -131,7 +131,8 @@ PwmSample ChipMonitor::readPwmDuty()
 ZoneSample ChipMonitor::Poll_Tmin_OpPoint()
 {
     const ZonePair& pair = kZonePairs[stepCounter(record_.Zone_Counter, kThreeChannelWrap) % kZones];
-    s_.Tmin_Value[static_cast<size_t>(pair.tminZone)] = signedByte(link_.read(reg::Tmin[static_cast<size_t>(pair.tminZone)]));
+    s_.Tmin_Value[static_cast<size_t>(pair.tminZone)] =
+        signedByte(link_.read(reg::Tmin[static_cast<size_t>(pair.tminZone)]));
     s_.Op_Point[static_cast<size_t>(pair.opPointZone)] =
         signedByte(link_.read(reg::OperatingPoint[static_cast<size_t>(pair.opPointZone)]));
     return ZoneSample{s_.Tmin_Value, s_.Dyn_Tmin_On, s_.Op_Point};
@@ -143,7 +144,8 @@ bool ChipMonitor::Poll_Therm_Percent(double thermPeriod, const host::Clock& cloc
     if (record_.Therm_Read && !(record_.Therm_Last_Time + thermPeriod <= now)) return false;
 
     const int16_t r = link_.read(reg::ProchotStatus);
-    if (thermPeriod != 0) record_.Therm_Percent = static_cast<float>(std::min(100.0, r * kThermCountPercentSeconds / thermPeriod));
+    if (thermPeriod != 0)
+        record_.Therm_Percent = static_cast<float>(std::min(100.0, r * kThermCountPercentSeconds / thermPeriod));
     if (s_.Prochot_Mode == 1) s_.Prochot_Time = r;
     else if (s_.Prochot_Mode == 2) s_.Prochot_Time = static_cast<float>(r * kThermCountMilliseconds);
     record_.Therm_Last_Time = now;

@@ -58,7 +58,7 @@ struct ZoneSample {
 
 // Everything one tick read, for the charts, the gauge, the lamps, the PWM panel and the labels.
 struct MonitoringSample {
-    Readings readings;     // every channel's latest value
+    Readings readings;         // every channel's latest value
     float processorPower = 0;  // the 2.5V input's current times Vccp (current-sense mode)
     bool currentMode = false;
     std::array<bool, kDisplayItems> lamps{};  // lamp n of item n: on is the alarm state

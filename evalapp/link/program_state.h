@@ -20,22 +20,22 @@ namespace qx::app {
 inline constexpr int kRegisterTableRows = 71;
 inline constexpr int kTrackedRegisters = 65;
 enum RegisterTableColumn : int {
-    kColAddress = 0,   // register address
-    kColChanged = 1,   // 1 when the last value seen differs from the default, else 0
-    kColLastValue = 2, // the last value seen that differed from the default
-    kColDefault = 3,   // power-on default
+    kColAddress = 0,    // register address
+    kColChanged = 1,    // 1 when the last value seen differs from the default, else 0
+    kColLastValue = 2,  // the last value seen that differed from the default
+    kColDefault = 3,    // power-on default
 };
 using RegisterTableArray = std::array<std::array<int16_t, 4>, kRegisterTableRows>;
 
 struct ProgramState {
     // --- Link state (the register link) ---
-    int16_t Reg_Address = 0;        // register for the next Read_Register / Write_Register
-    int16_t Dev_Address = 0;        // the chip's SMBus address (8-bit form on the printer port,
-                                    // 7-bit form on the motherboard); set by the wizard's Finish
-    int16_t Reg_Read_Value = 0;     // byte of the last Read_Register; scratch for field decoding
-    int16_t Reg_Write_Value = 0;    // value for the next Write_Register (low byte sent)
+    int16_t Reg_Address = 0;           // register for the next Read_Register / Write_Register
+    int16_t Dev_Address = 0;           // the chip's SMBus address (8-bit form on the printer port,
+                                       // 7-bit form on the motherboard); set by the wizard's Finish
+    int16_t Reg_Read_Value = 0;        // byte of the last Read_Register; scratch for field decoding
+    int16_t Reg_Write_Value = 0;       // value for the next Write_Register (low byte sent)
     uint8_t Link_Is_Printer_Port = 0;  // 1: parallel-port engine; otherwise motherboard SMBus
-    int16_t Link_Medium = 0;        // 1 printer-port link, 0 motherboard link
+    int16_t Link_Medium = 0;           // 1 printer-port link, 0 motherboard link
     // The communications object: empty until the link's first use creates it, then kept.
     std::shared_ptr<KVNComPort06::_KVNComPort> Com_Link;
     // Set for the whole of every link call (Read_Register, Write_Register with its hooks,
@@ -51,17 +51,17 @@ struct ProgramState {
     RegisterTableArray Register_Table{};
 
     // --- Cached chip configuration (start-up read, refreshed after writes) ---
-    bool Current_Mode = false;                     // 0x40 bit 4: 2.5V input read as a current
+    bool Current_Mode = false;                         // 0x40 bit 4: 2.5V input read as a current
     std::array<int16_t, kPwmOutputs> PWM_Behaviour{};  // bits 7:5 of 0x5C..0x5E, 0..7
-    std::array<bool, kPwmOutputs> PWM_Manual{};    // behaviour code 7
-    std::array<bool, kZones> Hyst_Off{};           // 0x62 bits 5, 6, 7
-    std::array<int16_t, kZones> Op_Point{};        // 0x34, 0x33, 0x35
-    std::array<bool, kZones> Dyn_Tmin_On{};        // 0x36 bits 6, 5, 7
-    std::array<int16_t, kZones> Cycle_Code{};      // 3-bit cycle codes from 0x37 (and 0x36 bit 0)
+    std::array<bool, kPwmOutputs> PWM_Manual{};        // behaviour code 7
+    std::array<bool, kZones> Hyst_Off{};               // 0x62 bits 5, 6, 7
+    std::array<int16_t, kZones> Op_Point{};            // 0x34, 0x33, 0x35
+    std::array<bool, kZones> Dyn_Tmin_On{};            // 0x36 bits 6, 5, 7
+    std::array<int16_t, kZones> Cycle_Code{};          // 3-bit cycle codes from 0x37 (and 0x36 bit 0)
 
     // --- Polled readings (the monitoring poll) ---
-    std::array<float, 4> Temp_Reading{};   // degrees C by zone; index 3 is never used
-    std::string Temp_Fraction;             // " ", ".25", ".5" or ".75"
+    std::array<float, 4> Temp_Reading{};  // degrees C by zone; index 3 is never used
+    std::string Temp_Fraction;            // " ", ".25", ".5" or ".75"
     std::array<float, kFans> Fan_RPM{};
     std::array<float, kRails> Volt_Reading{};
     std::array<std::string, kPwmOutputs> PWM_Duty_Text;
@@ -76,18 +76,18 @@ struct ProgramState {
     std::array<float, kFans> Pulses_Measured{};
 
     // --- Main-window state ---
-    int16_t Reg_List_Index = 0;      // register-list entry 1..90 last hovered or clicked
-    int16_t Hover_Reg_Index = 0;     // entry under the pointer (load: 1)
-    int16_t Saved_Reg_Index = 0;     // entry last clicked
-    bool Show_Write_Value = false;   // bit digits show Reg_Write_Value while a typed write runs
+    int16_t Reg_List_Index = 0;     // register-list entry 1..90 last hovered or clicked
+    int16_t Hover_Reg_Index = 0;    // entry under the pointer (load: 1)
+    int16_t Saved_Reg_Index = 0;    // entry last clicked
+    bool Show_Write_Value = false;  // bit digits show Reg_Write_Value while a typed write runs
     uint8_t RW_Tab_Visited = 0;
     uint8_t Visual_Tab_Visited = 0;
-    int16_t Visual_Item = 0;         // 0-2 temperatures, 3-6 fans, 7-11 rails
+    int16_t Visual_Item = 0;  // 0-2 temperatures, 3-6 fans, 7-11 rails
     bool Easy_Setup_Done = false;
-    int16_t Slider_PWM = 0;          // PWM output 1..3 on the manual slider (load: 1)
-    bool Show_Op_Point = false;      // load: true, never changed
-    float Therm_Read_Time = 0.0f;    // THERM# period in seconds (load: 1.0)
-    int16_t Prochot_Mode = 0;        // 1 count, 2 milliseconds (load: 1)
+    int16_t Slider_PWM = 0;        // PWM output 1..3 on the manual slider (load: 1)
+    bool Show_Op_Point = false;    // load: true, never changed
+    float Therm_Read_Time = 0.0f;  // THERM# period in seconds (load: 1.0)
+    int16_t Prochot_Mode = 0;      // 1 count, 2 milliseconds (load: 1)
     std::array<float, 13> Strip_Marker_Pos{};
     bool Saved_Visual_Timer = false;
 
@@ -124,7 +124,7 @@ struct ProgramState {
     std::array<bool, kZones> Zone_Has_Fans{};
     std::array<std::array<float, 2>, 3> Fit_Work{};  // [i][0] Tmin, [i][1] slope; 1000 = unused
     std::array<int16_t, kPwmOutputs> PWM_Min_Pct{};
-    std::array<int16_t, kZones> Therm_Limit{};          // 0x6B, 0x6A, 0x6C
+    std::array<int16_t, kZones> Therm_Limit{};                // 0x6B, 0x6A, 0x6C
     std::array<std::array<int16_t, 2>, kZones> Temp_Limit{};  // [z][0] low, [z][1] high
     std::array<bool, kZones> VID_Enable{};
     std::array<int16_t, kZones> Wiz_Min_Temp{};

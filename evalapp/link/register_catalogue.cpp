@@ -11,6 +11,7 @@ constexpr auto Shown = ListVisibility::Shown;
 constexpr auto Hidden = ListVisibility::Hidden;
 
 // pos, register, list caption, displayed name, access, bit names, in the list
+// clang-format off
 constexpr std::array<CatalogueEntry, kCatalogueEntries> kCatalogue{{
     { 1, 0x3E, "Company ID",           "Company ID",                  ReadOnly, Bit_Names_Generic,         Shown},
     { 2, 0x3F, "Revision",             "Revision",                    ReadOnly, Bit_Names_Revision,        Shown},
@@ -136,6 +137,7 @@ constexpr std::array<BitNameRow, kBitNameSets> kBitNames{{
     {Bit_Names_DynTmin2, {"CYR1", "CYR1", "CYR1", "CYL", "CYL", "CYL", "CYR2", "CYR2"}},
     {Bit_Names_Config4, {"AL2.5V", "RES", "AinL", "AinL", "Res", "Res", "Res", "Res"}},
 }};
+// clang-format on
 
 constexpr bool tablesInOrder()
 {

@@ -43,10 +43,10 @@ enum class RegisterAccessMode : uint8_t { ReadOnly, Writable };
 enum class ListVisibility : uint8_t { Shown, Hidden };
 
 struct CatalogueEntry {
-    int16_t position;         // 1..90, the index of the entry in the register list
-    uint8_t address;          // the chip register
-    std::string_view caption; // text of the entry in the register list
-    std::string_view name;    // text shown when the entry is selected
+    int16_t position;          // 1..90, the index of the entry in the register list
+    uint8_t address;           // the chip register
+    std::string_view caption;  // text of the entry in the register list
+    std::string_view name;     // text shown when the entry is selected
     RegisterAccessMode access;
     BitNameSet bitNames;
     ListVisibility visibility;

@@ -20,10 +20,7 @@ std::shared_ptr<KVNComPort06::_SMBusProtocall> RegisterLink::PrinterProtocol()
     return present(port->SMBusProtocall(), "SMBusProtocall");
 }
 
-std::shared_ptr<KVNComPort06::_SMBus> RegisterLink::motherboardHost()
-{
-    return present(Com_Link()->SMBus(), "SMBus");
-}
+std::shared_ptr<KVNComPort06::_SMBus> RegisterLink::motherboardHost() { return present(Com_Link()->SMBus(), "SMBus"); }
 
 void RegisterLink::Read_Register()
 {

@@ -8,9 +8,9 @@
 
 namespace qx::app {
 
-inline constexpr int kZones = 3;     // 0 Local, 1 Remote1, 2 Remote2
-inline constexpr int kRails = 5;     // 0 5V, 1 12V, 2 Vccp, 3 Vcc, 4 2.5V
-inline constexpr int kFans = 4;      // fans 1..4 at 0..3
+inline constexpr int kZones = 3;       // 0 Local, 1 Remote1, 2 Remote2
+inline constexpr int kRails = 5;       // 0 5V, 1 12V, 2 Vccp, 3 Vcc, 4 2.5V
+inline constexpr int kFans = 4;        // fans 1..4 at 0..3
 inline constexpr int kPwmOutputs = 3;  // PWM outputs 1..3 at 0..2
 
 }  // namespace qx::app

@@ -3,73 +3,72 @@
 namespace qx::app {
 
 const std::array<TrackedRegister, kTrackedRegisters> kTrackedRegisterDefaults{{
-    {reg::PwmDuty[0], 0xFF},  // PWM1 Current Duty Cycle
-    {reg::PwmDuty[1], 0xFF},  // PWM2 Current Duty Cycle
-    {reg::PwmDuty[2], 0xFF},  // PWM3 Current Duty Cycle
-    {reg::Config1, 0x00},  // Configuration Reg. 1
-    {reg::RailLimit[4].low, 0x00},  // 2.5V Low Limit
-    {reg::RailLimit[4].high, 0xFF},  // 2.5V High Limit
-    {reg::RailLimit[2].low, 0x00},  // Vccp Low Limit
-    {reg::RailLimit[2].high, 0xFF},  // Vccp High Limit
-    {reg::RailLimit[3].low, 0x00},  // Vcc Low Limit
-    {reg::RailLimit[3].high, 0xFF},  // Vcc High Limit
-    {reg::RailLimit[0].low, 0x00},  // 5V Low Limit
-    {reg::RailLimit[0].high, 0xFF},  // 5V High Limit
-    {reg::RailLimit[1].low, 0x00},  // 12V Low Limit
-    {reg::RailLimit[1].high, 0xFF},  // 12V High Limit
-    {reg::TemperatureLimit[1].low, 0x81},  // Remote1 Temp. Low Limit
+    {reg::PwmDuty[0], 0xFF},                // PWM1 Current Duty Cycle
+    {reg::PwmDuty[1], 0xFF},                // PWM2 Current Duty Cycle
+    {reg::PwmDuty[2], 0xFF},                // PWM3 Current Duty Cycle
+    {reg::Config1, 0x00},                   // Configuration Reg. 1
+    {reg::RailLimit[4].low, 0x00},          // 2.5V Low Limit
+    {reg::RailLimit[4].high, 0xFF},         // 2.5V High Limit
+    {reg::RailLimit[2].low, 0x00},          // Vccp Low Limit
+    {reg::RailLimit[2].high, 0xFF},         // Vccp High Limit
+    {reg::RailLimit[3].low, 0x00},          // Vcc Low Limit
+    {reg::RailLimit[3].high, 0xFF},         // Vcc High Limit
+    {reg::RailLimit[0].low, 0x00},          // 5V Low Limit
+    {reg::RailLimit[0].high, 0xFF},         // 5V High Limit
+    {reg::RailLimit[1].low, 0x00},          // 12V Low Limit
+    {reg::RailLimit[1].high, 0xFF},         // 12V High Limit
+    {reg::TemperatureLimit[1].low, 0x81},   // Remote1 Temp. Low Limit
     {reg::TemperatureLimit[1].high, 0x7F},  // Remote1 Temp. High Limit
-    {reg::TemperatureLimit[0].low, 0x81},  // Local Temp. Low Limit
+    {reg::TemperatureLimit[0].low, 0x81},   // Local Temp. Low Limit
     {reg::TemperatureLimit[0].high, 0x7F},  // Local Temp. High Limit
-    {reg::TemperatureLimit[2].low, 0x81},  // Remote2 Temp. Low Limit
+    {reg::TemperatureLimit[2].low, 0x81},   // Remote2 Temp. Low Limit
     {reg::TemperatureLimit[2].high, 0x7F},  // Remote2 Temp. High Limit
-    {reg::TachMinimum[0].low, 0xFF},  // Tach1 Minimum Low Byte
-    {reg::TachMinimum[0].high, 0xFF},  // Tach1 Minimum High Byte
-    {reg::TachMinimum[1].low, 0xFF},  // Tach2 Minimum Low Byte
-    {reg::TachMinimum[1].high, 0xFF},  // Tach2 Minimum High Byte
-    {reg::TachMinimum[2].low, 0xFF},  // Tach3 Minimum Low Byte
-    {reg::TachMinimum[2].high, 0xFF},  // Tach3 Minimum High Byte
-    {reg::TachMinimum[3].low, 0xFF},  // Tach4 Minimum Low Byte
-    {reg::TachMinimum[3].high, 0xFF},  // Tach4 Minimum High Byte
-    {reg::PwmConfig[0], 0x62},  // PWM1 Configuration Register
-    {reg::PwmConfig[1], 0x62},  // PWM2 Configuration Register
-    {reg::PwmConfig[2], 0x62},  // PWM3 Configuration Register
-    {reg::TrangePwmFrequency[0], 0xC4},  // Remote1 Trange/PWM1 Freq
-    {reg::TrangePwmFrequency[1], 0xC4},  // Local Trange/PWM2 Freq.
-    {reg::TrangePwmFrequency[2], 0xC4},  // Remote 2 Trange/PWM3 Freq.
-    {reg::EnhanceAcoustics1, 0x00},  // Enhance Acoustics Reg 1
-    {reg::EnhanceAcoustics2, 0x00},  // Enhance Acoustics Reg. 2
-    {reg::PwmMinimumDuty[0], 0x80},  // PWM1 Min. Duty Cycle
-    {reg::PwmMinimumDuty[1], 0x80},  // PWM2 Min. Duty Cycle
-    {reg::PwmMinimumDuty[2], 0x80},  // PWM3 Min. Duty Cycle
-    {reg::Tmin[1], 0x5A},  // Remote1 Temp Tmin
-    {reg::Tmin[0], 0x5A},  // Local Temp Tmin
-    {reg::Tmin[2], 0x5A},  // Remote2 Temp Tmin
-    {reg::ThermLimit[1], 0x64},  // Remote1 Therm Limit
-    {reg::ThermLimit[0], 0x64},  // Local Therm Limit
-    {reg::ThermLimit[2], 0x64},  // Remote2 Therm Limit
-    {reg::Hysteresis1, 0x44},  // Remote1/Local Hysteresis
-    {reg::Hysteresis2, 0x40},  // Remote2 Hysteresis
-    {reg::XorTest, 0x00},  // XOR Tree Test Enable
-    {reg::TemperatureOffset[1], 0x00},  // Remote1 Temp Offset
-    {reg::TemperatureOffset[0], 0x00},  // Local Temp Offset
-    {reg::TemperatureOffset[2], 0x00},  // Remote2 Temp Offset
-    {reg::Config2, 0x00},  // Configuration Reg. 2
-    {reg::InterruptMask1, 0x00},  // Interrupt Mask 1 Reg.
-    {reg::InterruptMask2, 0x00},  // Interrupt Mask 2 Reg.
-    {reg::ExtendedResolution1, 0x00},  // Extended Resolution 1
-    {reg::ExtendedResolution2, 0x00},  // Extended Resolution 2
-    {reg::Config3, 0x00},  // Configuration Reg. 3
-    {reg::ProchotLimit, 0x00},  // PROCHOT Limit
-    {reg::FanPulsesPerRevolution, 0x55},  // Fan Pulses Per Revolution
-    {reg::OperatingPoint[1], 0x64},  // Remote1 Op Point
-    {reg::OperatingPoint[0], 0x64},  // Local Op Point
-    {reg::OperatingPoint[2], 0x64},  // Remote2 Op Point
-    {reg::DynamicTmin1, 0x00},  // Dynamic Tmin Reg1
-    {reg::DynamicTmin2, 0x00},  // Dynamic Tmin Reg2
-    {reg::Config4, 0x00},  // Configuration Reg. 4
+    {reg::TachMinimum[0].low, 0xFF},        // Tach1 Minimum Low Byte
+    {reg::TachMinimum[0].high, 0xFF},       // Tach1 Minimum High Byte
+    {reg::TachMinimum[1].low, 0xFF},        // Tach2 Minimum Low Byte
+    {reg::TachMinimum[1].high, 0xFF},       // Tach2 Minimum High Byte
+    {reg::TachMinimum[2].low, 0xFF},        // Tach3 Minimum Low Byte
+    {reg::TachMinimum[2].high, 0xFF},       // Tach3 Minimum High Byte
+    {reg::TachMinimum[3].low, 0xFF},        // Tach4 Minimum Low Byte
+    {reg::TachMinimum[3].high, 0xFF},       // Tach4 Minimum High Byte
+    {reg::PwmConfig[0], 0x62},              // PWM1 Configuration Register
+    {reg::PwmConfig[1], 0x62},              // PWM2 Configuration Register
+    {reg::PwmConfig[2], 0x62},              // PWM3 Configuration Register
+    {reg::TrangePwmFrequency[0], 0xC4},     // Remote1 Trange/PWM1 Freq
+    {reg::TrangePwmFrequency[1], 0xC4},     // Local Trange/PWM2 Freq.
+    {reg::TrangePwmFrequency[2], 0xC4},     // Remote 2 Trange/PWM3 Freq.
+    {reg::EnhanceAcoustics1, 0x00},         // Enhance Acoustics Reg 1
+    {reg::EnhanceAcoustics2, 0x00},         // Enhance Acoustics Reg. 2
+    {reg::PwmMinimumDuty[0], 0x80},         // PWM1 Min. Duty Cycle
+    {reg::PwmMinimumDuty[1], 0x80},         // PWM2 Min. Duty Cycle
+    {reg::PwmMinimumDuty[2], 0x80},         // PWM3 Min. Duty Cycle
+    {reg::Tmin[1], 0x5A},                   // Remote1 Temp Tmin
+    {reg::Tmin[0], 0x5A},                   // Local Temp Tmin
+    {reg::Tmin[2], 0x5A},                   // Remote2 Temp Tmin
+    {reg::ThermLimit[1], 0x64},             // Remote1 Therm Limit
+    {reg::ThermLimit[0], 0x64},             // Local Therm Limit
+    {reg::ThermLimit[2], 0x64},             // Remote2 Therm Limit
+    {reg::Hysteresis1, 0x44},               // Remote1/Local Hysteresis
+    {reg::Hysteresis2, 0x40},               // Remote2 Hysteresis
+    {reg::XorTest, 0x00},                   // XOR Tree Test Enable
+    {reg::TemperatureOffset[1], 0x00},      // Remote1 Temp Offset
+    {reg::TemperatureOffset[0], 0x00},      // Local Temp Offset
+    {reg::TemperatureOffset[2], 0x00},      // Remote2 Temp Offset
+    {reg::Config2, 0x00},                   // Configuration Reg. 2
+    {reg::InterruptMask1, 0x00},            // Interrupt Mask 1 Reg.
+    {reg::InterruptMask2, 0x00},            // Interrupt Mask 2 Reg.
+    {reg::ExtendedResolution1, 0x00},       // Extended Resolution 1
+    {reg::ExtendedResolution2, 0x00},       // Extended Resolution 2
+    {reg::Config3, 0x00},                   // Configuration Reg. 3
+    {reg::ProchotLimit, 0x00},              // PROCHOT Limit
+    {reg::FanPulsesPerRevolution, 0x55},    // Fan Pulses Per Revolution
+    {reg::OperatingPoint[1], 0x64},         // Remote1 Op Point
+    {reg::OperatingPoint[0], 0x64},         // Local Op Point
+    {reg::OperatingPoint[2], 0x64},         // Remote2 Op Point
+    {reg::DynamicTmin1, 0x00},              // Dynamic Tmin Reg1
+    {reg::DynamicTmin2, 0x00},              // Dynamic Tmin Reg2
+    {reg::Config4, 0x00},                   // Configuration Reg. 4
 }};
-
 
 void RegisterModel::Init_Register_Table()
 {
@@ -114,17 +113,11 @@ void RegisterModel::readBehaviour(int n)
 void RegisterModel::Refresh_Config_Cache(uint8_t reg)
 {
     switch (reg) {
-    case reg::Config1:
-        Read_Current_Mode();
-        break;
+    case reg::Config1: Read_Current_Mode(); break;
     case reg::PwmConfig[0]:
     case reg::PwmConfig[1]:
-    case reg::PwmConfig[2]:
-        readBehaviour(reg - reg::PwmConfig[0]);
-        break;
-    case reg::EnhanceAcoustics1:
-        Read_Hyst_Flags();
-        break;
+    case reg::PwmConfig[2]: readBehaviour(reg - reg::PwmConfig[0]); break;
+    case reg::EnhanceAcoustics1: Read_Hyst_Flags(); break;
     case reg::OperatingPoint[1]:
         link_.read(reg);
         s_.Op_Point[1] = low();
@@ -138,11 +131,8 @@ void RegisterModel::Refresh_Config_Cache(uint8_t reg)
         s_.Op_Point[2] = low();
         break;
     case reg::DynamicTmin1:
-    case reg::DynamicTmin2:
-        Read_OpPoint_Settings();
-        break;
-    default:
-        break;
+    case reg::DynamicTmin2: Read_OpPoint_Settings(); break;
+    default: break;
     }
 }
 

@@ -10,10 +10,10 @@
 
 #include "common/number_text.h"
 #include "evalapp/link/program.h"
-#include "evalapp/ui/form_controls.h"
-#include "evalapp/ui/handler_boundary.h"
 #include "evalapp/mainwindow/main_form.h"
 #include "evalapp/mainwindow/visual_display_tab.h"
+#include "evalapp/ui/form_controls.h"
+#include "evalapp/ui/handler_boundary.h"
 
 namespace qx::app {
 

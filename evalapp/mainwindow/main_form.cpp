@@ -4,12 +4,12 @@
 
 #include "evalapp/link/program.h"
 #include "evalapp/mainwindow/control_tab.h"
-#include "evalapp/ui/form_controls.h"
-#include "evalapp/ui/handler_boundary.h"
 #include "evalapp/mainwindow/main_tab.h"
-#include "evalapp/ui/program_end.h"
 #include "evalapp/mainwindow/read_write_tab.h"
 #include "evalapp/mainwindow/visual_display_tab.h"
+#include "evalapp/ui/form_controls.h"
+#include "evalapp/ui/handler_boundary.h"
+#include "evalapp/ui/program_end.h"
 #include "platform/controls/lamp.h"
 #include "platform/controls/strip_chart.h"
 #include "platform/controls/tab_control.h"
@@ -41,9 +41,8 @@ MainForm::MainForm(Program& program) : program_(program)
     Timer3 = new FormTimer(this);
     Timer3->setObjectName("Timer3");
     Timer3->Enabled(true);
-    connect(Timer3, &FormTimer::Timer, this, [this] {
-        runLinkTick(*Timer3, program_.state.linkBusy, [this] { readWriteTab_->Timer3_Timer(); });
-    });
+    connect(Timer3, &FormTimer::Timer, this,
+            [this] { runLinkTick(*Timer3, program_.state.linkBusy, [this] { readWriteTab_->Timer3_Timer(); }); });
 
     resize(900, 620);
     program_.switches.setDisplay(this);
@@ -56,10 +55,7 @@ MainForm::MainForm(Program& program) : program_(program)
             [this] { runLinkTick(*visual_timer, program_.state.linkBusy, [this] { visual_timer_Timer(); }); });
 }
 
-MainForm::~MainForm()
-{
-    program_.switches.setDisplay(nullptr);
-}
+MainForm::~MainForm() { program_.switches.setDisplay(nullptr); }
 
 // ---- The window in the program -----------------------------------------------------------------
 
@@ -136,8 +132,8 @@ void MainForm::Set_Up_OpPoint_Display()
 void MainForm::Set_Log_Defaults()
 {
     // Texts in the program state are UTF-8; the files that carry them convert them.
-    const char* columns[] = {"Int(°C)",  "Ext1(°C)", "Ext2(°C)", "PWM1(%)",  "PWM2(%)",
-                             "PWM3(%)",  "Fan1 RPM", "Fan2 RPM", "Fan3 RPM", "Fan4 RPM"};
+    const char* columns[] = {"Int(°C)", "Ext1(°C)", "Ext2(°C)", "PWM1(%)",  "PWM2(%)",
+                             "PWM3(%)", "Fan1 RPM", "Fan2 RPM", "Fan3 RPM", "Fan4 RPM"};
     for (size_t i = 0; i < std::size(columns); ++i) program_.state.Log_Column[i] = columns[i];
 }
 
@@ -156,9 +152,7 @@ void MainForm::Main_Form_Tab_Click(int /*previousTab*/)
     switch (Main_Form_Tab->Tab()) {
     case kMainTab: mainTab_->Tab_SetUp(); break;
     case kReadWriteTab: readWriteTab_->Tab_SetUp(); break;
-    case kVisualDisplayTab:
-        visualDisplayTab_->Tab_SetUp();
-        break;
+    case kVisualDisplayTab: visualDisplayTab_->Tab_SetUp(); break;
     case kControlTab: controlTab_->Tab_SetUp(); break;
     default: break;
     }
@@ -166,10 +160,7 @@ void MainForm::Main_Form_Tab_Click(int /*previousTab*/)
 
 void MainForm::visual_timer_Timer() { visualDisplayTab_->visual_timer_Timer(); }
 
-void MainForm::move_mouse_away()
-{
-    setCursor(Qt::ArrowCursor);
-}
+void MainForm::move_mouse_away() { setCursor(Qt::ArrowCursor); }
 
 // ---- Board control -----------------------------------------------------------------------------
 

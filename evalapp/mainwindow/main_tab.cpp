@@ -9,9 +9,9 @@
 
 #include "evalapp/link/program.h"
 #include "evalapp/mainwindow/about_form.h"
+#include "evalapp/mainwindow/main_form.h"
 #include "evalapp/ui/form_controls.h"
 #include "evalapp/ui/handler_boundary.h"
-#include "evalapp/mainwindow/main_form.h"
 
 namespace qx::app {
 

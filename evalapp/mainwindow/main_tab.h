@@ -22,13 +22,13 @@ public:
     // "About": opens the About dialog.
     void Command3_Click();
 
-    QLabel* Picture1 = nullptr;  // 160 by 229 pixels
-    ClickLabel* Label7 = nullptr;   // "Evaluation "
-    ClickLabel* Label8 = nullptr;   // "Software"
-    ClickLabel* Label9 = nullptr;   // "QX3350"
-    ClickLabel* Label10 = nullptr;  // "Version:"
-    ClickLabel* Label11 = nullptr;  // "1.03"
-    ClickLabel* Label12 = nullptr;  // "Press F1 for Help."
+    QLabel* Picture1 = nullptr;       // 160 by 229 pixels
+    ClickLabel* Label7 = nullptr;     // "Evaluation "
+    ClickLabel* Label8 = nullptr;     // "Software"
+    ClickLabel* Label9 = nullptr;     // "QX3350"
+    ClickLabel* Label10 = nullptr;    // "Version:"
+    ClickLabel* Label11 = nullptr;    // "1.03"
+    ClickLabel* Label12 = nullptr;    // "Press F1 for Help."
     QPushButton* Command3 = nullptr;  // "About"
 
 private:

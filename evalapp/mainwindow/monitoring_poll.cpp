@@ -41,10 +41,12 @@ void MonitoringPoll::drawCharts(const MonitoringSample& sample)
 {
     const Readings& r = sample.readings;
     controls::StripChart& strip2 = *tab_.Strip2;
-    for (int zone = 0; zone < kZones; ++zone) strip2.AddPoint(VisualDisplayTab::kTraceLocal + zone, r.temperature[static_cast<size_t>(zone)]);
+    for (int zone = 0; zone < kZones; ++zone)
+        strip2.AddPoint(VisualDisplayTab::kTraceLocal + zone, r.temperature[static_cast<size_t>(zone)]);
     strip2.AddPoint(VisualDisplayTab::kTracePower, sample.processorPower);
     strip2.TraceVisible(VisualDisplayTab::kTracePower, sample.currentMode);
-    for (int fan = 0; fan < kFans; ++fan) strip2.AddPoint(VisualDisplayTab::kTraceFan1 + fan, r.fanRpm[static_cast<size_t>(fan)]);
+    for (int fan = 0; fan < kFans; ++fan)
+        strip2.AddPoint(VisualDisplayTab::kTraceFan1 + fan, r.fanRpm[static_cast<size_t>(fan)]);
 
     controls::StripChart& strip3 = *tab_.Strip3;
     for (int rail = 0; rail < kRails; ++rail) strip3.AddPoint(rail, r.volts[static_cast<size_t>(rail)]);
@@ -61,7 +63,8 @@ void MonitoringPoll::drawCharts(const MonitoringSample& sample)
 void MonitoringPoll::drawZoneLabels(const ZoneSample& zones)
 {
     for (size_t z = 0; z < static_cast<size_t>(kZones); ++z) {
-        tab_.lblTmin1[z]->setText(zones.dynamicTmin[z] ? QString::fromStdString(numberText(zones.tmin[z])) : "Disabled");
+        tab_.lblTmin1[z]->setText(zones.dynamicTmin[z] ? QString::fromStdString(numberText(zones.tmin[z]))
+                                                       : "Disabled");
         tab_.lblTop[z]->setText(QString::fromStdString(numberText(zones.opPoint[z])));
     }
 }

@@ -16,9 +16,9 @@
 #include "common/hex_text.h"
 #include "common/number_text.h"
 #include "evalapp/link/program.h"
+#include "evalapp/mainwindow/main_form.h"
 #include "evalapp/ui/form_controls.h"
 #include "evalapp/ui/handler_boundary.h"
-#include "evalapp/mainwindow/main_form.h"
 #include "platform/controls/panel.h"
 #include "platform/controls/ribbon_button.h"
 #include "platform/controls/tab_control.h"
@@ -71,10 +71,7 @@ bool setsDefault(int position)
 }
 
 // The operating-point entries are hidden in the design; the main window's load shows them.
-bool hiddenAtDesign(const CatalogueEntry& e)
-{
-    return !e.shown() || (e.position >= 85 && e.position <= 87);
-}
+bool hiddenAtDesign(const CatalogueEntry& e) { return !e.shown() || (e.position >= 85 && e.position <= 87); }
 
 controls::Panel* makePanel(QWidget* parent, const char* name, const QString& caption = {})
 {
@@ -84,15 +81,9 @@ controls::Panel* makePanel(QWidget* parent, const char* name, const QString& cap
     return p;
 }
 
-QString qtext(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
+QString qtext(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
-QString hexLabel(int value)
-{
-    return QString::fromStdString(hexText(value));
-}
+QString hexLabel(int value) { return QString::fromStdString(hexText(value)); }
 
 // The window's own pointer over the register list and the bit digits.
 constexpr Qt::CursorShape kCustomPointer = Qt::PointingHandCursor;
@@ -222,8 +213,7 @@ void ReadWriteTab::connectHandlers()
         ClickLabel* entry = read_writedisplaytext[static_cast<size_t>(position)];
         connect(entry, &ClickLabel::MouseMove, this,
                 handler([this, position] { read_writedisplaytext_MouseMove(position); }));
-        connect(entry, &ClickLabel::Click, this,
-                handler([this, position] { read_writedisplaytext_Click(position); }));
+        connect(entry, &ClickLabel::Click, this, handler([this, position] { read_writedisplaytext_Click(position); }));
     }
     for (int n = 0; n < 8; ++n)
         connect(bit[static_cast<size_t>(n)], &ClickLabel::Click, this, handler([this, n] { bit_Click(n); }));

@@ -14,10 +14,10 @@
 #include "evalapp/link/monitoring.h"
 #include "evalapp/link/program.h"
 #include "evalapp/mainwindow/easy_setup.h"
-#include "evalapp/ui/form_controls.h"
-#include "evalapp/ui/handler_boundary.h"
 #include "evalapp/mainwindow/main_form.h"
 #include "evalapp/mainwindow/monitoring_poll.h"
+#include "evalapp/ui/form_controls.h"
+#include "evalapp/ui/handler_boundary.h"
 #include "platform/controls/gauge.h"
 #include "platform/controls/lamp.h"
 #include "platform/controls/panel.h"
@@ -30,8 +30,8 @@ namespace {
 
 using controls::Gauge;
 
-constexpr const char* kItemCaptions[VisualDisplayTab::kItems] = {
-    "Local", "Remote1", "Remote2", "Fan1", "Fan2", "Fan3", "Fan4", "5V", "12V", "Vccp", "Vcc", "2.5V"};
+constexpr const char* kItemCaptions[VisualDisplayTab::kItems] = {"Local", "Remote1", "Remote2", "Fan1", "Fan2", "Fan3",
+                                                                 "Fan4",  "5V",      "12V",     "Vccp", "Vcc",  "2.5V"};
 
 // The PWM output of each fan item (3..6) and the slider's caption for it.
 struct FanOutput {
@@ -57,16 +57,19 @@ bool slidingPointers(int item)
 }
 
 // The items the design hides (5V, 12V, Vccp).
-bool hiddenItem(int item)
-{
-    return item >= 7 && item <= 9;
-}
+bool hiddenItem(int item) { return item >= 7 && item <= 9; }
 
 // The Strip2 labels measured against axis 0; the others against axis 1.
 bool onAxis0(int label)
 {
     switch (label) {
-    case 0: case 1: case 2: case 4: case 5: case 9: case 12: return true;
+    case 0:
+    case 1:
+    case 2:
+    case 4:
+    case 5:
+    case 9:
+    case 12: return true;
     default: return false;
     }
 }
@@ -81,7 +84,10 @@ size_t outputIndex(int16_t output)
 }  // namespace
 
 VisualDisplayTab::VisualDisplayTab(MainForm& form)
-    : form_(form), program_(form.program()), s_(form.program().state), limits_(form.program().state, form.program().link)
+    : form_(form),
+      program_(form.program()),
+      s_(form.program().state),
+      limits_(form.program().state, form.program().link)
 {
     setObjectName("VisualDisplayTab");
 
@@ -258,7 +264,8 @@ void VisualDisplayTab::Init_Strip_Markers()
         const double min = onAxis0(i) ? 0.0 : Strip2->AxisMin(1);
         const double max = onAxis0(i) ? Strip2->AxisMax(0) : Strip2->AxisMax(1);
         // An empty axis range records 0.
-        s.Strip_Marker_Pos[static_cast<size_t>(i)] = max != min ? static_cast<float>((position - min) / (max - min)) : 0.0f;
+        s.Strip_Marker_Pos[static_cast<size_t>(i)] =
+            max != min ? static_cast<float>((position - min) / (max - min)) : 0.0f;
     }
 }
 
@@ -287,9 +294,9 @@ void VisualDisplayTab::designCharts()
         QColor colour;
     };
     const Label labels[] = {
-        {"Temperature", 0, 115, Qt::black}, {"Internal", 0, 97, local},  {"External 1", 0, 88, remote1},
-        {"RPM", 1, 9400, Qt::black},        {"C", 0, 106, Qt::black},    {"External 2", 0, 79, remote2},
-        {"Fan2 ", 1, 7200, fans[1]},        {"Fan3", 1, 6600, fans[2]},  {"Fan4", 1, 6000, fans[3]},
+        {"Temperature", 0, 115, Qt::black}, {"Internal", 0, 97, local},   {"External 1", 0, 88, remote1},
+        {"RPM", 1, 9400, Qt::black},        {"C", 0, 106, Qt::black},     {"External 2", 0, 79, remote2},
+        {"Fan2 ", 1, 7200, fans[1]},        {"Fan3", 1, 6600, fans[2]},   {"Fan4", 1, 6000, fans[3]},
         {"Proc. Power (W)", 0, 70, power},  {"Fans", 1, 8600, Qt::black}, {"Fan1", 1, 7800, fans[0]},
         {"Therm %", 0, 60, therm},
     };
@@ -312,7 +319,8 @@ void VisualDisplayTab::connectHandlers()
         connect(visualdisplaytext[static_cast<size_t>(i)], &ClickLabel::Click, this,
                 handler([this, i] { visualdisplaytext_Click(i); }));
         connect(visualdisplaytext[static_cast<size_t>(i)], &ClickLabel::MouseMove, this, [this] { customPointer(); });
-        connect(SSPanel11[static_cast<size_t>(i)], &controls::Lamp::MouseMove, this, [this] { form_.move_mouse_away(); });
+        connect(SSPanel11[static_cast<size_t>(i)], &controls::Lamp::MouseMove, this,
+                [this] { form_.move_mouse_away(); });
     }
     connect(limits_gauge, &Gauge::Scroll, this, handler([this] { limits_gauge_Scroll(); }));
     connect(limits_gauge, &Gauge::Change, this, handler([this] { limits_gauge_Change(); }));
@@ -321,8 +329,10 @@ void VisualDisplayTab::connectHandlers()
     connect(Strip2, &controls::StripChart::MouseMove, this, [this] { form_.move_mouse_away(); });
     connect(analog_output_slider, &controls::Slider::Scroll, this, handler([this] { analog_output_slider_Scroll(); }));
     connect(analog_output_slider, &controls::Slider::Change, this, handler([this] { analog_output_slider_Change(); }));
-    connect(analog_output_slider, &controls::Slider::MouseDown, this, handler([this] { analog_output_slider_MouseDown(); }));
-    connect(analog_output_slider, &controls::Slider::MouseUp, this, handler([this] { analog_output_slider_MouseUp(); }));
+    connect(analog_output_slider, &controls::Slider::MouseDown, this,
+            handler([this] { analog_output_slider_MouseDown(); }));
+    connect(analog_output_slider, &controls::Slider::MouseUp, this,
+            handler([this] { analog_output_slider_MouseUp(); }));
     connect(Command1, &QPushButton::clicked, this, handler([this] { Command1_Click(); }));
     connect(cmdViewEasy, &QPushButton::clicked, this, handler([this] { cmdViewEasy_Click(); }));
     for (controls::Panel* p : {SSPanel1, SSPanel2, SSPanel6})
@@ -570,14 +580,16 @@ void VisualDisplayTab::BarGraph_Move()
 
 void VisualDisplayTab::Clamp_Low_Pointer()
 {
-    const ClampedPointer lo = clampLowPointer(pointerValue(Gauge::kLowPointer), pointerValue(Gauge::kHighPointer), limits_gauge->Max());
+    const ClampedPointer lo =
+        clampLowPointer(pointerValue(Gauge::kLowPointer), pointerValue(Gauge::kHighPointer), limits_gauge->Max());
     if (lo.moved) selectAndSetPointer(Gauge::kLowPointer, lo.value);
     setZones(lo.value, 0, true, false);
 }
 
 void VisualDisplayTab::Clamp_High_Pointer()
 {
-    const ClampedPointer hi = clampHighPointer(pointerValue(Gauge::kLowPointer), pointerValue(Gauge::kHighPointer), limits_gauge->Max());
+    const ClampedPointer hi =
+        clampHighPointer(pointerValue(Gauge::kLowPointer), pointerValue(Gauge::kHighPointer), limits_gauge->Max());
     if (hi.moved) selectAndSetPointer(Gauge::kHighPointer, hi.value);
     setZones(0, hi.value, false, true);
 }
@@ -600,7 +612,8 @@ void VisualDisplayTab::Set_Channel_Labels()
     for (int zone = 0; zone < kZones; ++zone)
         visualdisplaytext[static_cast<size_t>(zone)]->setText(trimmedBlanks(s_.Temp_Label[static_cast<size_t>(zone)]));
     const int fanLabels[kFans] = {11, 6, 7, 8};
-    for (int fan = 0; fan < kFans; ++fan) Strip2->LabelText(fanLabels[fan], trimmedBlanks(s_.Fan_Label[static_cast<size_t>(fan)]));
+    for (int fan = 0; fan < kFans; ++fan)
+        Strip2->LabelText(fanLabels[fan], trimmedBlanks(s_.Fan_Label[static_cast<size_t>(fan)]));
     const int tempLabels[kZones] = {1, 2, 5};
     for (int zone = 0; zone < kZones; ++zone)
         Strip2->LabelText(tempLabels[zone], trimmedBlanks(s_.Temp_Label[static_cast<size_t>(zone)]));

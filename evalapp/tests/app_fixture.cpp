@@ -5,9 +5,9 @@
 
 #include "common/bool16.h"
 #include "comport/src/engine.h"
-#include "evalapp/wizard/init_form.h"
 #include "evalapp/link/tests/program_on_board.h"
 #include "evalapp/mainwindow/main_form.h"
+#include "evalapp/wizard/init_form.h"
 #include "platform/com/com.h"
 #include "sim/machine.h"
 
@@ -15,10 +15,7 @@ namespace qx::app::testing {
 
 namespace {
 // Windows released by their own handlers go once the handlers have returned.
-void deleteReleasedWindows()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
+void deleteReleasedWindows() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 }  // namespace
 
 MissingControl::MissingControl(const QWidget& window, const QString& name)

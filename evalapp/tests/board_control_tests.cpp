@@ -13,10 +13,10 @@
 
 #include "evalapp/link/tests/program_on_board.h"
 #include "evalapp/mainwindow/control_tab.h"
-#include "evalapp/ui/form_controls.h"
 #include "evalapp/mainwindow/main_form.h"
 #include "evalapp/mainwindow/visual_display_tab.h"
 #include "evalapp/tests/app_fixture.h"
+#include "evalapp/ui/form_controls.h"
 #include "platform/controls/lamp.h"
 #include "platform/controls/strip_chart.h"
 #include "platform/controls/tab_control.h"
@@ -78,8 +78,8 @@ TEST_F(BoardControlTest, PinFunctionOptionsSetTheChipBitAndTheSwitches)
         uint8_t device;
         int closedLetter;
         int openLetter;
-        bool shows25V;    // the 2.5V item and lamp after
-        bool strip2;      // Strip2 shown after (the voltage chart was in front before)
+        bool shows25V;  // the 2.5V item and lamp after
+        bool strip2;    // Strip2 shown after (the voltage chart was in front before)
     } cases[] = {
         {"optPWM2", 0x78, 0x01, 0x00, U5, E, D, true, false},
         {"optSMBAlert", 0x78, 0x00, 0x01, U5, D, E, true, false},
@@ -211,8 +211,7 @@ TEST_F(BoardControlTest, EnteringTheTabRefreshesTheControlsFromTheDevices)
              EXPECT_EQ(t.device(U4) & 0xC0, 0x40);
              EXPECT_FALSE(t.item25VShown());
          }},
-        {"U3 0x15: VID boxes 1, 0, 1, 0, 1",
-         [](BoardControlTest& t) { t.board().switchDevice(3).setState(0x15); },
+        {"U3 0x15: VID boxes 1, 0, 1, 0, 1", [](BoardControlTest& t) { t.board().switchDevice(3).setState(0x15); },
          [](BoardControlTest& t) {
              const int expected[5] = {1, 0, 1, 0, 1};
              for (int i = 0; i < 5; ++i) EXPECT_EQ(t.check(QString("chkVID(%1)").arg(i))->Value(), expected[i]) << i;

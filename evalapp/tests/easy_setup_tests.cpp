@@ -10,11 +10,11 @@
 #include <QLineEdit>
 #include <QListWidget>
 
-#include "evalapp/mainwindow/easy_setup.h"
 #include "evalapp/link/tests/program_on_board.h"
 #include "evalapp/mainwindow/about_form.h"
-#include "evalapp/ui/form_controls.h"
+#include "evalapp/mainwindow/easy_setup.h"
 #include "evalapp/tests/monitor_fixture.h"
+#include "evalapp/ui/form_controls.h"
 #include "platform/controls/lamp.h"
 
 namespace qx::app {
@@ -82,10 +82,16 @@ TEST_F(EasySetupTest, LampsFollowTheInterruptStatusBits)
         uint8_t status1, status2;
         std::set<int> on;
     } cases[] = {
-        {0x30, 0x00, {0, 1}}, {0x00, 0xC0, {1, 2}}, {0x80, 0x02, {}},   {0x10, 0x40, {1}},   {0x00, 0x00, {}},
-        {0x01, 0x00, {11}},   {0x02, 0x00, {9}},    {0x04, 0x00, {10}}, {0x08, 0x00, {7}},   {0x10, 0x00, {1}},
-        {0x20, 0x00, {0}},    {0x40, 0x00, {2}},    {0x00, 0x01, {8}},  {0x00, 0x04, {3}},   {0x00, 0x08, {4}},
-        {0x00, 0x10, {5}},    {0x00, 0x20, {6}},    {0x00, 0x40, {1}},  {0x00, 0x80, {2}},   {0x7F, 0x3D, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
+        {0x30, 0x00, {0, 1}}, {0x00, 0xC0, {1, 2}},
+        {0x80, 0x02, {}},     {0x10, 0x40, {1}},
+        {0x00, 0x00, {}},     {0x01, 0x00, {11}},
+        {0x02, 0x00, {9}},    {0x04, 0x00, {10}},
+        {0x08, 0x00, {7}},    {0x10, 0x00, {1}},
+        {0x20, 0x00, {0}},    {0x40, 0x00, {2}},
+        {0x00, 0x01, {8}},    {0x00, 0x04, {3}},
+        {0x00, 0x08, {4}},    {0x00, 0x10, {5}},
+        {0x00, 0x20, {6}},    {0x00, 0x40, {1}},
+        {0x00, 0x80, {2}},    {0x7F, 0x3D, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::hexByte(c.status1) + " " + testing::hexByte(c.status2));

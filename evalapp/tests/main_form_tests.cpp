@@ -13,14 +13,14 @@
 #include <QLineEdit>
 
 #include "common/errors.h"
-#include "evalapp/wizard/init_form.h"
 #include "evalapp/link/register_catalogue.h"
 #include "evalapp/mainwindow/control_tab.h"
-#include "evalapp/ui/form_controls.h"
 #include "evalapp/mainwindow/main_form.h"
 #include "evalapp/mainwindow/read_write_tab.h"
 #include "evalapp/mainwindow/visual_display_tab.h"
 #include "evalapp/tests/app_fixture.h"
+#include "evalapp/ui/form_controls.h"
+#include "evalapp/wizard/init_form.h"
 #include "platform/controls/lamp.h"
 #include "platform/controls/panel.h"
 #include "platform/controls/ribbon_button.h"
@@ -76,19 +76,31 @@ TEST_F(MainFormTest, EveryTabAndControlHasItsCaptionAndTooltip)
     };
     const Control controls[] = {
         // "Main"
-        {"Label7", "Evaluation ", ""}, {"Label8", "Software", ""}, {"Label9", "QX3350", ""},
-        {"Label10", "Version:", ""}, {"Label11", "1.03", ""}, {"Label12", "Press F1 for Help.", ""},
+        {"Label7", "Evaluation ", ""},
+        {"Label8", "Software", ""},
+        {"Label9", "QX3350", ""},
+        {"Label10", "Version:", ""},
+        {"Label11", "1.03", ""},
+        {"Label12", "Press F1 for Help.", ""},
         {"Command3", "About", ""},
         // "Read/Write"
-        {"SSPanel4", "Read/Write", ""}, {"SSPanel5", "Register Information", ""}, {"SSPanel8", "Write", ""},
+        {"SSPanel4", "Read/Write", ""},
+        {"SSPanel5", "Register Information", ""},
+        {"SSPanel8", "Write", ""},
         {"SSPanel7", "", "Press any of these Digits to write to the QX2290"},
         {"continuous_reading_label", "Continuous Reading is Off", ""},
-        {"bit0", "0", "Click to change"}, {"bit7", "0", "Click to change"},
-        {"bitname(0)", "Bit 0", ""}, {"bitname(7)", "Bit 7", ""},
-        {"current_reg_type_label", "", ""}, {"current_reg_address_label", "", ""},
-        {"lblRegValHex", "", ""}, {"lblRegValDec", "", ""},
-        {"Text6", "00", ""}, {"Command4", "", "Press to update"},
-        {"Text7", "00", ""}, {"Command5", "", "Press to update"},
+        {"bit0", "0", "Click to change"},
+        {"bit7", "0", "Click to change"},
+        {"bitname(0)", "Bit 0", ""},
+        {"bitname(7)", "Bit 7", ""},
+        {"current_reg_type_label", "", ""},
+        {"current_reg_address_label", "", ""},
+        {"lblRegValHex", "", ""},
+        {"lblRegValDec", "", ""},
+        {"Text6", "00", ""},
+        {"Command4", "", "Press to update"},
+        {"Text7", "00", ""},
+        {"Command5", "", "Press to update"},
         {"read_writedisplaytext(1)", "Company ID", "Click to set as default "},
         {"read_writedisplaytext(2)", "Revision", "Click to set as default"},
         {"read_writedisplaytext(20)", "Local Temp. Low", "Click to set as default"},
@@ -98,22 +110,41 @@ TEST_F(MainFormTest, EveryTabAndControlHasItsCaptionAndTooltip)
         {"visualdisplaytext(6)", "Fan4", "Clicking will cause the bargraph to measure details of this parameter"},
         {"visualdisplaytext(10)", "Vcc", "Clicking will cause the bargraph to measure details of this parameter"},
         {"visualdisplaytext(11)", "2.5V", "Clicking will cause the bargraph to measure details of this parameter"},
-        {"pnlPWM", " FanX  PWM", ""}, {"lblPWM", "100%", ""}, {"lblDutyCycle1", "(%)", ""},
-        {"lblTminName(0)", "Top", ""}, {"lblTminName(1)", "Tmin", ""},
-        {"Command1", "Easy Setup", "Click for EasySetup"}, {"cmdViewEasy", "Setup Log...", ""},
+        {"pnlPWM", " FanX  PWM", ""},
+        {"lblPWM", "100%", ""},
+        {"lblDutyCycle1", "(%)", ""},
+        {"lblTminName(0)", "Top", ""},
+        {"lblTminName(1)", "Tmin", ""},
+        {"Command1", "Easy Setup", "Click for EasySetup"},
+        {"cmdViewEasy", "Setup Log...", ""},
         // "Control "
-        {"cmdPowerVariables", "Power Conversion Variables", ""}, {"txtProcTime", "1", ""}, {"Label17", "sec", ""},
-        {"cmdOpPoint", "Operating Point Demo", ""}, {"cmdAuto", "Configure Temps...", ""},
-        {"cmdManual", "Switch Access...", ""}, {"cmdConfigFans", "Configure Fans...", ""},
-        {"optSMBAlert", "SMBAlert Enabled", ""}, {"optPWM2", "PWM2 Enabled", ""},
-        {"chkSensor1", "Diode1 Enabled", ""}, {"chkSensor2", "Diode2 Enabled", ""},
-        {"chkHeat1", "Heater1 Enabled", ""}, {"chkHeat2", "Heater2 Enabled", ""},
-        {"optPROCHOT", "SMBAlert Enabled", ""}, {"optTach4", "2.5V Enabled", ""},
-        {"chkVID(0)", "", ""}, {"chkVID(4)", "", ""},
-        {"cmdSaveRegisters", "Save Register Values...", ""}, {"cmdRecall", "Recall Previous Setup...", ""},
-        {"cmdLogStart", "Make New Log", ""}, {"MakeLog_CMD", "Make New Log", ""},
-        {"Check3", "Not Logging to File", ""}, {"Label15", "Delay(Sec):", ""}, {"Text1", ".1", ""},
-        {"Label1", "Logged:", ""}, {"Label14", "0", ""}, {"Label13", "Lines", ""},
+        {"cmdPowerVariables", "Power Conversion Variables", ""},
+        {"txtProcTime", "1", ""},
+        {"Label17", "sec", ""},
+        {"cmdOpPoint", "Operating Point Demo", ""},
+        {"cmdAuto", "Configure Temps...", ""},
+        {"cmdManual", "Switch Access...", ""},
+        {"cmdConfigFans", "Configure Fans...", ""},
+        {"optSMBAlert", "SMBAlert Enabled", ""},
+        {"optPWM2", "PWM2 Enabled", ""},
+        {"chkSensor1", "Diode1 Enabled", ""},
+        {"chkSensor2", "Diode2 Enabled", ""},
+        {"chkHeat1", "Heater1 Enabled", ""},
+        {"chkHeat2", "Heater2 Enabled", ""},
+        {"optPROCHOT", "SMBAlert Enabled", ""},
+        {"optTach4", "2.5V Enabled", ""},
+        {"chkVID(0)", "", ""},
+        {"chkVID(4)", "", ""},
+        {"cmdSaveRegisters", "Save Register Values...", ""},
+        {"cmdRecall", "Recall Previous Setup...", ""},
+        {"cmdLogStart", "Make New Log", ""},
+        {"MakeLog_CMD", "Make New Log", ""},
+        {"Check3", "Not Logging to File", ""},
+        {"Label15", "Delay(Sec):", ""},
+        {"Text1", ".1", ""},
+        {"Label1", "Logged:", ""},
+        {"Label14", "0", ""},
+        {"Label13", "Lines", ""},
     };
     for (const Control& c : controls) {
         SCOPED_TRACE(c.name);
@@ -142,15 +173,16 @@ TEST_F(MainFormTest, EveryTabAndControlHasItsCaptionAndTooltip)
         EXPECT_FALSE(tip.isEmpty()) << name;
     }
     EXPECT_EQ(control<QWidget>(main, "limits_gauge")->toolTip(), "Drag the sliders to change the limits");
-    EXPECT_EQ(control<QWidget>(main, "Strip2")->toolTip(), "Drag the arrows at the edges of this graph to zoom in and out");
+    EXPECT_EQ(control<QWidget>(main, "Strip2")->toolTip(),
+              "Drag the arrows at the edges of this graph to zoom in and out");
     for (const char* name : {"SSRibbon5", "analog_output_slider", "pnlSlider", "SSPanel1", "SSPanel2", "SSPanel6",
                              "SSPanel9", "SSPanel10", "SSPanel13", "SSPanel37", "SSPanel38", "Picture1"})
         EXPECT_NE(control<QWidget>(main, name), nullptr);
 
     const QStringList frames = frameTitles(main);
-    for (const char* title : {"Select Graph", "Set THERM# Read Time", "Fan Configuration", "Board Control",
-                              "SMBAlert/PWM2", "Sensors", "Heaters", "SMBAlert/2.5V", "VID Bits", "File Access",
-                              "Save/Recall", "Log Data To File"})
+    for (const char* title :
+         {"Select Graph", "Set THERM# Read Time", "Fan Configuration", "Board Control", "SMBAlert/PWM2", "Sensors",
+          "Heaters", "SMBAlert/2.5V", "VID Bits", "File Access", "Save/Recall", "Log Data To File"})
         EXPECT_TRUE(frames.contains(title)) << title;
 
     // Design states: the log idle, the entry boxes' lengths, the board controls unset.
@@ -211,8 +243,8 @@ TEST_F(MainFormTest, LoadAddressesTheBoardSetsTheDefaultsAndWritesNoChipRegister
     EXPECT_EQ(s.Wiz_Use_Mode, (std::array<int16_t, 3>{2, 2, 2}));
     EXPECT_EQ(s.Power_Scale, 0.0125f);
     EXPECT_EQ(s.Power_Offset, 1.0f);
-    const std::array<std::string, 10> columns = {"Int(°C)",  "Ext1(°C)", "Ext2(°C)", "PWM1(%)",  "PWM2(%)",
-                                                 "PWM3(%)",  "Fan1 RPM", "Fan2 RPM", "Fan3 RPM", "Fan4 RPM"};
+    const std::array<std::string, 10> columns = {"Int(°C)", "Ext1(°C)", "Ext2(°C)", "PWM1(%)",  "PWM2(%)",
+                                                 "PWM3(%)", "Fan1 RPM", "Fan2 RPM", "Fan3 RPM", "Fan4 RPM"};
     for (size_t i = 0; i < s.Log_Column.size(); ++i)
         EXPECT_EQ(s.Log_Column[i], i < columns.size() ? columns[i] : "") << i;
 
@@ -331,7 +363,8 @@ TEST_F(MainFormTest, ClosingTheMainWindowClosesItsWindowsInOrderAndEndsTheProgra
     main.close();
     SideWindow<kSwitchAccess>::failOnClose = false;
 
-    EXPECT_EQ(log.events, (std::vector<std::string>{"close frmEasySetup", "close frmSwitchAccess", "close frmOpPoint"}));
+    EXPECT_EQ(log.events,
+              (std::vector<std::string>{"close frmEasySetup", "close frmSwitchAccess", "close frmOpPoint"}));
     EXPECT_EQ(takeBoxes(), (std::vector<host::RecordedBox>{{"Error: 6, Overflow", "QX3350 Evaluation Software"}}));
     EXPECT_TRUE(program().windows.ended());
     EXPECT_FALSE(board().heaterOn(1));

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "evalapp/ui/form_controls.h"
 #include "evalapp/mainwindow/main_form.h"
 #include "evalapp/mainwindow/visual_display_tab.h"
 #include "evalapp/tests/app_fixture.h"
+#include "evalapp/ui/form_controls.h"
 #include "platform/controls/gauge.h"
 #include "platform/controls/strip_chart.h"
 #include "platform/controls/tab_control.h"
@@ -48,14 +48,16 @@ protected:
     {
         std::vector<int> regs;
         for (const std::string& t : busTransfers())
-            if (t.size() == 10 && t[2] == '[' && t.compare(5, 3, "]->") == 0) regs.push_back(std::stoi(t.substr(3, 2), nullptr, 16));
+            if (t.size() == 10 && t[2] == '[' && t.compare(5, 3, "]->") == 0)
+                regs.push_back(std::stoi(t.substr(3, 2), nullptr, 16));
         return regs;
     }
     std::vector<std::string> chipWrites()
     {
         std::vector<std::string> writes;
         for (const std::string& t : busTransfers())
-            if (t.size() == 10 && t[2] == '[' && t.compare(5, 3, "]<-") == 0) writes.push_back(t.substr(3, 2) + "<-" + t.substr(8, 2));
+            if (t.size() == 10 && t[2] == '[' && t.compare(5, 3, "]<-") == 0)
+                writes.push_back(t.substr(3, 2) + "<-" + t.substr(8, 2));
         return writes;
     }
 

@@ -96,11 +96,10 @@ TEST_F(PollTest, FanSpeedsFromTachCountsAndPulses)
         float measured, actual;
         float rpm;
     } cases[] = {
-        {0xE8, 0x03, 1, 1, 5400},   // count 1000
-        {0xE8, 0x03, 2, 1, 10800},  // the chip counts two pulses a revolution
-        {0xE8, 0x03, 2, 4, 2700},
-        {0xFF, 0xFF, 1, 1, 0},      // stopped
-        {0xE8, 0x03, 2, 0, 0},      // no real pulses set: no speed rather than infinity
+        {0xE8, 0x03, 1, 1, 5400},                          // count 1000
+        {0xE8, 0x03, 2, 1, 10800},                         // the chip counts two pulses a revolution
+        {0xE8, 0x03, 2, 4, 2700},  {0xFF, 0xFF, 1, 1, 0},  // stopped
+        {0xE8, 0x03, 2, 0, 0},                             // no real pulses set: no speed rather than infinity
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.rpm);

@@ -75,7 +75,8 @@ TEST_F(PwmPanelTest, DutiesAreReadInRotation)
     clearBus();
     for (int i = 1; i < 99; ++i) tab().Get_PWM_Values();
     const std::vector<int> reads = registersRead();
-    for (int reg : {0x30, 0x31, 0x32}) EXPECT_EQ(std::count(reads.begin(), reads.end(), reg), reg == 0x31 ? 32 : 33) << reg;
+    for (int reg : {0x30, 0x31, 0x32})
+        EXPECT_EQ(std::count(reads.begin(), reads.end(), reg), reg == 0x31 ? 32 : 33) << reg;
     EXPECT_EQ(dutyLabel(), " 40%");
 }
 
@@ -92,8 +93,10 @@ TEST_F(PwmPanelTest, FanItemsShowTheirOutputsPanel)
         const char* panel;
         const char* text;
     } cases[] = {
-        {3, false, 0x66, 1, "Fan1", "Fan 1 PWM", "40%"},  {4, true, 0x80, 2, "Fan2", "Fan 2 PWM", " 50%"},
-        {5, false, 0xFF, 3, "Fan3", "Fan 3 PWM", "100%"}, {6, true, 0x40, 3, "Fan3", "Fan 3 PWM", " 25%"},
+        {3, false, 0x66, 1, "Fan1", "Fan 1 PWM", "40%"},
+        {4, true, 0x80, 2, "Fan2", "Fan 2 PWM", " 50%"},
+        {5, false, 0xFF, 3, "Fan3", "Fan 3 PWM", "100%"},
+        {6, true, 0x40, 3, "Fan3", "Fan 3 PWM", " 25%"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.item);
@@ -162,7 +165,9 @@ TEST_F(PwmPanelTest, DraggingTheSliderWritesTheDutyOfAManualOutput)
 TEST_F(PwmPanelTest, SliderValueGoesToTheRegisterItsCaptionNames)
 {
     std::string textAtWrite;
-    chip().afterWrite = [&](uint8_t reg, uint8_t) { textAtWrite = state().PWM_Duty_Text[static_cast<size_t>(reg - 0x30)]; };
+    chip().afterWrite = [&](uint8_t reg, uint8_t) {
+        textAtWrite = state().PWM_Duty_Text[static_cast<size_t>(reg - 0x30)];
+    };
     const struct {
         double value;
         const char* caption;
@@ -171,10 +176,14 @@ TEST_F(PwmPanelTest, SliderValueGoesToTheRegisterItsCaptionNames)
         Writes writes;
         const char* text;  // the duty text of the value written
     } cases[] = {
-        {127.5, "Fan1", 1, false, {"30<-80"}, " 50%"}, {128.5, "Fan1", 1, false, {"30<-80"}, " 50%"},
-        {64.2, "Fan2", 1, false, {"31<-40"}, " 25%"},  {200, "Fan3", 1, false, {"32<-C8"}, " 78%"},
-        {100, "", 1, false, {}, ""},                   {100, "Fan4", 1, false, {}, ""},
-        {100, "Fan1", 1, true, {}, ""},                {100, "Fan1", 0, true, {"30<-64"}, " 39%"},
+        {127.5, "Fan1", 1, false, {"30<-80"}, " 50%"},
+        {128.5, "Fan1", 1, false, {"30<-80"}, " 50%"},
+        {64.2, "Fan2", 1, false, {"31<-40"}, " 25%"},
+        {200, "Fan3", 1, false, {"32<-C8"}, " 78%"},
+        {100, "", 1, false, {}, ""},
+        {100, "Fan4", 1, false, {}, ""},
+        {100, "Fan1", 1, true, {}, ""},
+        {100, "Fan1", 0, true, {"30<-64"}, " 39%"},
         {100, "Fan1", 0, false, {}, ""},
     };
     for (const auto& c : cases) {

@@ -14,10 +14,10 @@
 
 #include "common/hex_text.h"
 #include "evalapp/link/tests/program_on_board.h"
-#include "evalapp/ui/form_controls.h"
 #include "evalapp/mainwindow/main_form.h"
 #include "evalapp/mainwindow/read_write_tab.h"
 #include "evalapp/tests/app_fixture.h"
+#include "evalapp/ui/form_controls.h"
 #include "platform/controls/panel.h"
 #include "platform/controls/ribbon_button.h"
 #include "platform/controls/tab_control.h"
@@ -157,10 +157,16 @@ TEST_F(ReadWriteTabTest, SelectingShowsNameAddressValueBitNamesAndAccess)
         {85, "Local Op Point", 0x34, generic, true},
         {86, "Remote1 Op Point", 0x33, generic, true},
         {87, "Remote2 Op Point", 0x35, generic, true},
-        {13, "Remote1 Temp. High Byte", 0x25,
-         {"Bit 2", "Bit 3", "Bit 4", "Bit 5", "Bit 6", "Bit 7", "Bit 8", "Bit 9"}, false},
-        {12, "Tach1 High Byte", 0x29,
-         {"Bit 8", "Bit 9", "Bit 10", "Bit 11", "Bit 12", "Bit 13", "Bit 14", "Bit 15"}, false},
+        {13,
+         "Remote1 Temp. High Byte",
+         0x25,
+         {"Bit 2", "Bit 3", "Bit 4", "Bit 5", "Bit 6", "Bit 7", "Bit 8", "Bit 9"},
+         false},
+        {12,
+         "Tach1 High Byte",
+         0x29,
+         {"Bit 8", "Bit 9", "Bit 10", "Bit 11", "Bit 12", "Bit 13", "Bit 14", "Bit 15"},
+         false},
         {36, "Configuration Reg. 3", 0x78, {"ALERT", "PHOT", "BOOST", "FAST", "DC1", "DC2", "DC3", "DC4"}, true},
         {43, "Fan Pulses Per Revolution", 0x7B, {"Fan1", "Fan1", "Fan2", "Fan2", "Fan3", "Fan3", "Fan4", "Fan4"}, true},
         {41, "PROCHOT Status", 0x79, {"TMR0", "TMR1", "TMR2", "TMR3", "TMR4", "TMR5", "TMR6", "TMR7"}, false},
@@ -335,18 +341,10 @@ TEST_F(ReadWriteTabTest, HexEntryWritesOrRefuses)
         const char* hexAfter;
         const char* decAfter;
     } cases[] = {
-        {"ff", true, 0xFF, "FF", "255"},
-        {"7f", true, 0x7F, "7F", "127"},
-        {"5", true, 0x05, "5", "5"},
-        {"00", true, 0x00, "00", "0"},
-        {"0", false, 0, "00", "00"},
-        {"", false, 0, "00", "00"},
-        {"G", false, 0, "00", "00"},
-        {"0G", false, 0, "00", "00"},
-        {"1G", false, 0, "00", "00"},
-        {"G1", false, 0, "00", "00"},
-        {" F", false, 0, "00", "00"},
-        {"-1", false, 0, "00", "00"},
+        {"ff", true, 0xFF, "FF", "255"}, {"7f", true, 0x7F, "7F", "127"}, {"5", true, 0x05, "5", "5"},
+        {"00", true, 0x00, "00", "0"},   {"0", false, 0, "00", "00"},     {"", false, 0, "00", "00"},
+        {"G", false, 0, "00", "00"},     {"0G", false, 0, "00", "00"},    {"1G", false, 0, "00", "00"},
+        {"G1", false, 0, "00", "00"},    {" F", false, 0, "00", "00"},    {"-1", false, 0, "00", "00"},
     };
     select(kTest1Position);
     for (const Case& c : cases) {
@@ -393,8 +391,8 @@ TEST_F(ReadWriteTabTest, DecimalEntryWritesOrRefuses)
         const char* hexAfter;
     } cases[] = {
         {"255", true, 0xFF, "FF"}, {"12", true, 0x0C, "C"}, {"012", true, 0x0C, "C"}, {"00", true, 0x00, "0"},
-        {"7", true, 0x07, "7"},    {"256", false, 0, "00"}, {"999", false, 0, "00"}, {"0", false, 0, "00"},
-        {"", false, 0, "00"},      {"1a", false, 0, "00"},  {"1e2", false, 0, "00"}, {"-1", false, 0, "00"},
+        {"7", true, 0x07, "7"},    {"256", false, 0, "00"}, {"999", false, 0, "00"},  {"0", false, 0, "00"},
+        {"", false, 0, "00"},      {"1a", false, 0, "00"},  {"1e2", false, 0, "00"},  {"-1", false, 0, "00"},
         {"1.5", false, 0, "00"},   {" 12", false, 0, "00"}, {"+5", false, 0, "00"},
     };
     select(kTest1Position);
@@ -433,7 +431,7 @@ TEST_F(ReadWriteTabTest, TypedWriteShowsTheValueWrittenAndTheValueReadBack)
         const char* typed;
         uint8_t kept;  // what the chip holds after
     } cases[] = {
-        {75, 0x5D, "E2", 0xE2},           // "PWM2 Config.": its hooks read the behaviour field
+        {75, 0x5D, "E2", 0xE2},                // "PWM2 Config.": its hooks read the behaviour field
         {kTest1Position, kTest1, "FF", 0xF0},  // a chip that keeps only the high four bits
     };
     for (const Case& c : cases) {
@@ -544,7 +542,7 @@ TEST_F(ReadWriteTabTest, ChangedBoxTurnsItsButtonRed)
 TEST_F(ReadWriteTabTest, ContinuousReadingFollowsAStatusRegisterAndTheTabs)
 {
     chip().writeRegister(0x40, 0x01);  // monitoring started
-    select(4);                          // "Interrupt Status 1"
+    select(4);                         // "Interrupt Status 1"
     ASSERT_FALSE(main->Timer3->running());
 
     rw->SSRibbon5->click();
@@ -594,12 +592,12 @@ TEST_F(ReadWriteTabTest, ContinuousReadingFollowsAStatusRegisterAndTheTabs)
         bool toggle;  // the toggle's state set before the visit
         bool timer3;  // Timer3 running after it
     } visits[] = {
-        {MainForm::kMainTab, true, true},           {MainForm::kReadWriteTab, true, true},
-        {MainForm::kControlTab, true, true},        {MainForm::kVisualDisplayTab, true, false},
-        {MainForm::kReadWriteTab, true, true},      {MainForm::kVisualDisplayTab, true, false},
-        {MainForm::kMainTab, true, false},          {MainForm::kReadWriteTab, true, true},
-        {MainForm::kReadWriteTab, false, false},    {MainForm::kMainTab, false, false},
-        {MainForm::kReadWriteTab, false, false},    {MainForm::kVisualDisplayTab, false, false},
+        {MainForm::kMainTab, true, true},        {MainForm::kReadWriteTab, true, true},
+        {MainForm::kControlTab, true, true},     {MainForm::kVisualDisplayTab, true, false},
+        {MainForm::kReadWriteTab, true, true},   {MainForm::kVisualDisplayTab, true, false},
+        {MainForm::kMainTab, true, false},       {MainForm::kReadWriteTab, true, true},
+        {MainForm::kReadWriteTab, false, false}, {MainForm::kMainTab, false, false},
+        {MainForm::kReadWriteTab, false, false}, {MainForm::kVisualDisplayTab, false, false},
         {MainForm::kReadWriteTab, false, false},
     };
     for (const Visit& v : visits) {

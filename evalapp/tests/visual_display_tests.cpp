@@ -9,8 +9,8 @@
 #include <QCursor>
 
 #include "evalapp/link/tests/program_on_board.h"
-#include "evalapp/ui/form_controls.h"
 #include "evalapp/tests/monitor_fixture.h"
+#include "evalapp/ui/form_controls.h"
 #include "platform/controls/lamp.h"
 #include "platform/controls/slider.h"
 #include "platform/controls/tests/mouse.h"
@@ -46,8 +46,8 @@ TEST_F(VisualDisplayTest, SelectingAnItemShowsItsChartAndPollsEvery10ms)
         int16_t sliderOutput;  // the PWM panel's output after the click
         double min, max;
     } cases[] = {
-        {0, false, true, 1, -55, 127},  {6, false, true, 3, 0, 20000}, {4, true, true, 2, 0, 20000},
-        {10, false, false, 2, 0, 6},    {11, false, false, 2, 0, 4},    {11, true, true, 2, -70, 180},
+        {0, false, true, 1, -55, 127}, {6, false, true, 3, 0, 20000}, {4, true, true, 2, 0, 20000},
+        {10, false, false, 2, 0, 6},   {11, false, false, 2, 0, 4},   {11, true, true, 2, -70, 180},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.item);
@@ -55,7 +55,9 @@ TEST_F(VisualDisplayTest, SelectingAnItemShowsItsChartAndPollsEvery10ms)
         select(c.item);
         EXPECT_EQ(state().Visual_Item, c.item);
         for (int i = 0; i < VisualDisplayTab::kItems; ++i)
-            EXPECT_EQ(backColour(*tab().visualdisplaytext[static_cast<size_t>(i)]), i == c.item ? kColourGreen : kColourWorkspace) << i;
+            EXPECT_EQ(backColour(*tab().visualdisplaytext[static_cast<size_t>(i)]),
+                      i == c.item ? kColourGreen : kColourWorkspace)
+                << i;
         EXPECT_EQ(tab().Strip2->isHidden(), !c.strip2);
         EXPECT_EQ(tab().Strip3->isHidden(), c.strip2);
         EXPECT_EQ(state().Slider_PWM, c.sliderOutput);
@@ -115,8 +117,8 @@ TEST_F(VisualDisplayTest, GaugeValueAndCaptionOfTheSelectedItem)
         float value;
         const char* caption;
     } cases[] = {
-        {0, false, 25.25f, "25.25C"},   {1, false, -2.25f, "-2.25C"},    {2, false, 0.0f, "0.00C"},
-        {3, false, 1499.5f, "1500 RPM"}, {4, false, 2.5f, "3 RPM"},      {10, false, 0.0625f, "0.063 V"},
+        {0, false, 25.25f, "25.25C"},       {1, false, -2.25f, "-2.25C"}, {2, false, 0.0f, "0.00C"},
+        {3, false, 1499.5f, "1500 RPM"},    {4, false, 2.5f, "3 RPM"},    {10, false, 0.0625f, "0.063 V"},
         {10, false, 4.9921875f, "4.992 V"}, {11, false, 2.5f, "2.500 V"}, {11, true, 310 * 0.0032f, "0.00 A"},
         {11, true, 1.6f, "48.98 A"},
     };
@@ -182,16 +184,86 @@ TEST_F(VisualDisplayTest, MovedPointersWriteTheirLimitCodes)
     } cases[] = {
         {"below zero", 0, false, 2, {{0x50, 0x0A}, {0x51, 0x50}}, Gauge::kLowPointer, -10, 0, {"50<-F6"}, -10, 80},
         {"half to even", 0, false, 2, {{0x50, 0x0A}, {0x51, 0x50}}, Gauge::kLowPointer, 20.5, 0, {"50<-14"}, 20.5, 80},
-        {"low too close", 0, false, 2, {{0x50, 0x0A}, {0x51, 0x50}}, Gauge::kLowPointer, 70, 0, {"50<-3C"}, 80 - 20.32, 80},
+        {"low too close",
+         0,
+         false,
+         2,
+         {{0x50, 0x0A}, {0x51, 0x50}},
+         Gauge::kLowPointer,
+         70,
+         0,
+         {"50<-3C"},
+         80 - 20.32,
+         80},
         {"high too close", 0, false, 2, {{0x50, 0x14}, {0x51, 0x50}}, Gauge::kHighPointer, 30, 0, {"51<-28"}, 20, 40},
-        {"high, low off scale", 0, false, 2, {{0x50, 0x81}, {0x51, 0x7F}}, Gauge::kHighPointer, 100, 0, {"51<-64"}, -55, 100},
+        {"high, low off scale",
+         0,
+         false,
+         2,
+         {{0x50, 0x81}, {0x51, 0x7F}},
+         Gauge::kHighPointer,
+         100,
+         0,
+         {"51<-64"},
+         -55,
+         100},
         {"zone", 1, false, 2, {{0x4E, 0x0A}, {0x4F, 0x50}}, Gauge::kZone0, 15, 70, {"4E<-0F", "4F<-46"}, 15, 70},
-        {"fan, 2 pulses", 3, false, 2, {{0x54, 0xFF}, {0x55, 0xFF}}, Gauge::kLowPointer, 1000, 0, {"54<-30", "55<-2A"}, 1000, 20000},
-        {"fan, 1 pulse", 4, false, 1, {{0x56, 0xFF}, {0x57, 0xFF}}, Gauge::kLowPointer, 1000, 0, {"56<-18", "57<-15"}, 1000, 20000},
+        {"fan, 2 pulses",
+         3,
+         false,
+         2,
+         {{0x54, 0xFF}, {0x55, 0xFF}},
+         Gauge::kLowPointer,
+         1000,
+         0,
+         {"54<-30", "55<-2A"},
+         1000,
+         20000},
+        {"fan, 1 pulse",
+         4,
+         false,
+         1,
+         {{0x56, 0xFF}, {0x57, 0xFF}},
+         Gauge::kLowPointer,
+         1000,
+         0,
+         {"56<-18", "57<-15"},
+         1000,
+         20000},
         {"fan high", 5, false, 2, {{0x58, 0xFF}, {0x59, 0xFF}}, Gauge::kHighPointer, 9000, 0, {}, 0, 20000},
-        {"volts, high in whole volts", 9, false, 2, {{0x46, 205}, {0x47, 0xFF}}, Gauge::kHighPointer, 2.2, 0, {"47<-BB"}, 205 * 0.01172f, 2.2},
-        {"volts", 10, false, 2, {{0x48, 0x00}, {0x49, 0xFC}}, Gauge::kLowPointer, 2.0, 0, {"48<-77"}, 2.0, 252 * 0.0168f},
-        {"volts too close", 10, false, 2, {{0x48, 0x00}, {0x49, 0xFA}}, Gauge::kLowPointer, 4.0, 0, {"48<-C0"}, 4.2 - 0.96, 250 * 0.0168f},
+        {"volts, high in whole volts",
+         9,
+         false,
+         2,
+         {{0x46, 205}, {0x47, 0xFF}},
+         Gauge::kHighPointer,
+         2.2,
+         0,
+         {"47<-BB"},
+         205 * 0.01172f,
+         2.2},
+        {"volts",
+         10,
+         false,
+         2,
+         {{0x48, 0x00}, {0x49, 0xFC}},
+         Gauge::kLowPointer,
+         2.0,
+         0,
+         {"48<-77"},
+         2.0,
+         252 * 0.0168f},
+        {"volts too close",
+         10,
+         false,
+         2,
+         {{0x48, 0x00}, {0x49, 0xFA}},
+         Gauge::kLowPointer,
+         4.0,
+         0,
+         {"48<-C0"},
+         4.2 - 0.96,
+         250 * 0.0168f},
         {"amperes low", 11, true, 2, {{0x44, 0x00}, {0x45, 0xFF}}, Gauge::kLowPointer, 0, 0, {"44<-4D"}, 0, 180},
         {"amperes high", 11, true, 2, {{0x44, 0x00}, {0x45, 0xFF}}, Gauge::kHighPointer, 180, 0, {"45<-FC"}, -70, 180},
     };
@@ -307,7 +379,10 @@ TEST_F(VisualDisplayTest, EnteringTheTabStartsThePollWhenTheChipMonitors)
         uint8_t config1;
         bool enabled;
     } cases[] = {
-        {false, false, 0x00, false}, {false, false, 0x01, true}, {false, true, 0x00, true}, {true, true, 0x01, false},
+        {false, false, 0x00, false},
+        {false, false, 0x01, true},
+        {false, true, 0x00, true},
+        {true, true, 0x01, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.savedVisualTimer) + std::to_string(c.easySetupDone) + std::to_string(c.config1));
@@ -373,10 +448,12 @@ TEST_F(VisualDisplayTest, EnteringTheTabTakesTheUsersNamesAndTheCurrentSenseCapt
     state().Temp_Label = {"Local", " Board ", "GPU"};
     state().Current_Mode = true;
     enterVisualDisplay();
-    const std::pair<int, const char*> items[] = {{3, "CPU Fan"}, {5, "Case"}, {6, "Rear"}, {1, "Board"}, {2, "GPU"}, {11, "Current"}};
-    for (auto [item, caption] : items) EXPECT_EQ(tab().visualdisplaytext[static_cast<size_t>(item)]->text(), caption) << item;
-    const std::pair<int, const char*> labels[] = {{11, "CPU Fan"}, {7, "Case"}, {8, "Rear"}, {2, "Board"}, {5, "GPU"},
-                                                  {9, "Proc Power (W)"}, {0, "Temperature"}};
+    const std::pair<int, const char*> items[] = {{3, "CPU Fan"}, {5, "Case"}, {6, "Rear"},
+                                                 {1, "Board"},   {2, "GPU"},  {11, "Current"}};
+    for (auto [item, caption] : items)
+        EXPECT_EQ(tab().visualdisplaytext[static_cast<size_t>(item)]->text(), caption) << item;
+    const std::pair<int, const char*> labels[] = {
+        {11, "CPU Fan"}, {7, "Case"}, {8, "Rear"}, {2, "Board"}, {5, "GPU"}, {9, "Proc Power (W)"}, {0, "Temperature"}};
     for (auto [label, text] : labels) EXPECT_EQ(tab().Strip2->LabelText(label), text) << label;
     EXPECT_EQ(tab().Strip3->LabelText(VisualDisplayTab::k25VLabel), "");
 
@@ -395,10 +472,11 @@ TEST_F(VisualDisplayTest, LabelsKeepTheirPlaceWhenTheUserZooms)
     std::vector<double> before;
     for (int i = 0; i < chart.LabelCount(); ++i) before.push_back(chart.LabelPosition(i));
     emit chart.RangeChanged();  // no change of range: every label stays (the fractions are single)
-    for (int i = 0; i < chart.LabelCount(); ++i) EXPECT_NEAR(chart.LabelPosition(i), before[static_cast<size_t>(i)], 1e-3) << i;
+    for (int i = 0; i < chart.LabelCount(); ++i)
+        EXPECT_NEAR(chart.LabelPosition(i), before[static_cast<size_t>(i)], 1e-3) << i;
 
     ASSERT_EQ(before[VisualDisplayTab::kThermLabel], 60);  // on the left axis, 0.5 of 120
-    ASSERT_EQ(before[11], 7800);                            // on the right axis, 0.78 of 0..10000
+    ASSERT_EQ(before[11], 7800);                           // on the right axis, 0.78 of 0..10000
     chart.AxisMax(0, 60);
     chart.AxisMin(1, 1000);
     chart.AxisMax(1, 5000);

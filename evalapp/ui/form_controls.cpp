@@ -58,21 +58,15 @@ uint32_t backColour(const QWidget& widget)
 void setButtonColour(QPushButton& button, uint32_t bgr)
 {
     button.setProperty(kBackColourProperty, static_cast<qulonglong>(bgr));
-    button.setStyleSheet(QString("QPushButton { background-color: %1; border: 1px solid gray; }")
-                             .arg(colourOf(bgr).name()));
+    button.setStyleSheet(
+        QString("QPushButton { background-color: %1; border: 1px solid gray; }").arg(colourOf(bgr).name()));
 }
 
-uint32_t buttonColour(const QPushButton& button)
-{
-    return backColour(button);
-}
+uint32_t buttonColour(const QPushButton& button) { return backColour(button); }
 
 // ---- ClickLabel --------------------------------------------------------------------------------
 
-ClickLabel::ClickLabel(const QString& text, QWidget* parent) : QLabel(text, parent)
-{
-    setMouseTracking(true);
-}
+ClickLabel::ClickLabel(const QString& text, QWidget* parent) : QLabel(text, parent) { setMouseTracking(true); }
 
 void ClickLabel::mousePressEvent(QMouseEvent* event)
 {
@@ -121,10 +115,7 @@ void CheckBox::Value(int value)
     }
 }
 
-void CheckBox::nextCheckState()
-{
-    setCheckState(checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
-}
+void CheckBox::nextCheckState() { setCheckState(checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked); }
 
 // ---- OptionButton ------------------------------------------------------------------------------
 

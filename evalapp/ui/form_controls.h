@@ -31,10 +31,7 @@ void setButtonColour(QPushButton& button, uint32_t bgr);
 uint32_t buttonColour(const QPushButton& button);
 
 // The object name of element index of a control array: "name(index)".
-inline QString indexed(const char* name, int index)
-{
-    return QString("%1(%2)").arg(name).arg(index);
-}
+inline QString indexed(const char* name, int index) { return QString("%1(%2)").arg(name).arg(index); }
 
 inline constexpr uint32_t kColourRed = 0x0000FF;
 inline constexpr uint32_t kColourGreen = 0x00FF00;

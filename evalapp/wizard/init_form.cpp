@@ -16,9 +16,9 @@
 #include "comport/include/kvncomport06.h"
 #include "evalapp/link/program.h"
 #include "evalapp/link/skip_on_error.h"
+#include "evalapp/mainwindow/main_form.h"
 #include "evalapp/ui/form_controls.h"
 #include "evalapp/ui/handler_boundary.h"
-#include "evalapp/mainwindow/main_form.h"
 #include "evalapp/ui/program_end.h"
 #include "platform/controls/progress_bar.h"
 #include "platform/host/host.h"
@@ -83,10 +83,7 @@ QPixmap welcomePicture()
 
 }  // namespace
 
-InitForm::InitForm(Program& program) : program_(program), search_(program.link)
-{
-    buildControls();
-}
+InitForm::InitForm(Program& program) : program_(program), search_(program.link) { buildControls(); }
 
 InitForm::~InitForm() = default;
 
@@ -134,8 +131,8 @@ void InitForm::buildControls()
         PPSearchDescLBL = makeLabel(SeclectComsMediumPanel, "PPSearchDescLBL");
         SMBusCheck = new CheckBox("On-Board SMBus", SeclectComsMediumPanel);
         SMBusCheck->setObjectName("SMBusCheck");
-        SMBusSearchDescLBL = makeLabel(SeclectComsMediumPanel, "SMBusSearchDescLBL",
-                                       "Connect the evaluation board to the printer port");
+        SMBusSearchDescLBL =
+            makeLabel(SeclectComsMediumPanel, "SMBusSearchDescLBL", "Connect the evaluation board to the printer port");
         USBCheck = new CheckBox("USB", SeclectComsMediumPanel);
         USBCheck->setObjectName("USBCheck");
         USBCheck->setEnabled(false);
@@ -362,8 +359,7 @@ void InitForm::Go_To_Page()
     case 4:
         if (!Going_Forward) Back_To_Medium_Page();
         break;
-    default:
-        break;
+    default: break;
     }
     if (Wizard_Page == 1) NextCMD->setFocus();
 }
@@ -452,10 +448,7 @@ void InitForm::Search_Devices()
     found_ = search_.run({PPCheck->Value() == 1, SMBusCheck->Value() == 1}, page);
 }
 
-void InitForm::redrawSearchingPage()
-{
-    SearchingPanel->repaint();
-}
+void InitForm::redrawSearchingPage() { SearchingPanel->repaint(); }
 
 void InitForm::Fill_Search_Results()
 {

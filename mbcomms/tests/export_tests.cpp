@@ -246,7 +246,11 @@ TEST_F(ExportTest, WritesReturnAtOnceAndTheChipTakesTheByte)
     const Case cases[] = {
         {"piix4", {{true, 6, 0, P}, {true, 3, 0x40, P}, {true, 4, 0x5C, P}, {true, 5, 0x9A, P}, {true, 2, 0x48, P}}},
         {"ali",
-         {{true, 0, 0xF0, P}, {true, 7, 0x40, P}, {true, 3, 0x5C, P}, {true, 4, 0x9A, P}, {true, 1, 0x20, P},
+         {{true, 0, 0xF0, P},
+          {true, 7, 0x40, P},
+          {true, 3, 0x5C, P},
+          {true, 4, 0x9A, P},
+          {true, 1, 0x20, P},
           {true, 2, 0, P}}},
     };
     for (const Case& c : cases) {

@@ -90,33 +90,33 @@ TEST_F(InstallTest, TheDriversWholeLifeInOrder)
     ASSERT_TRUE(lib.EntryPoint(kAttach));
     const std::string size = std::to_string(libraryModule().find("DRIVERDATA", "XAMIODRV")->size);
     EXPECT_EQ(traceOf(proc, base), (std::vector<std::string>{
-                                        "GetVersion",
-                                        "CreateFile \\\\.\\Global\\XAMIO: 2",  // no driver running yet
-                                        "FindResource XAMIODRV DRIVERDATA",
-                                        "CreateDirectory <dir>",
-                                        "CreateFile <dir>/xamio.sys",
-                                        "WriteFile " + size + " of " + size,
-                                        "CloseHandle <dir>/xamio.sys",
-                                        "OpenSCManager connect",  // a leftover service is stopped
-                                        "OpenService XAMIO stop: 1060",
-                                        "CloseServiceHandle manager",
-                                        "OpenSCManager all",  // and deleted
-                                        "OpenService XAMIO all: 1060",
-                                        "CloseServiceHandle manager",
-                                        "OpenSCManager all",
-                                        "CreateService XAMIO <dir>/XAMIO.sys",
-                                        "CloseServiceHandle XAMIO",
-                                        "CloseServiceHandle manager",
-                                        "OpenSCManager connect",
-                                        "OpenService XAMIO start",
-                                        "StartService XAMIO",
-                                        "CloseServiceHandle XAMIO",
-                                        "CloseServiceHandle manager",
-                                        "CreateFile \\\\.\\Global\\XAMIO",
-                                        "DeleteFile <dir>/xamio.sys",
-                                        "RemoveDirectory <dir>",
-                                        "DeviceIoControl 0x22204C",
-                                    }));
+                                       "GetVersion",
+                                       "CreateFile \\\\.\\Global\\XAMIO: 2",  // no driver running yet
+                                       "FindResource XAMIODRV DRIVERDATA",
+                                       "CreateDirectory <dir>",
+                                       "CreateFile <dir>/xamio.sys",
+                                       "WriteFile " + size + " of " + size,
+                                       "CloseHandle <dir>/xamio.sys",
+                                       "OpenSCManager connect",  // a leftover service is stopped
+                                       "OpenService XAMIO stop: 1060",
+                                       "CloseServiceHandle manager",
+                                       "OpenSCManager all",  // and deleted
+                                       "OpenService XAMIO all: 1060",
+                                       "CloseServiceHandle manager",
+                                       "OpenSCManager all",
+                                       "CreateService XAMIO <dir>/XAMIO.sys",
+                                       "CloseServiceHandle XAMIO",
+                                       "CloseServiceHandle manager",
+                                       "OpenSCManager connect",
+                                       "OpenService XAMIO start",
+                                       "StartService XAMIO",
+                                       "CloseServiceHandle XAMIO",
+                                       "CloseServiceHandle manager",
+                                       "CreateFile \\\\.\\Global\\XAMIO",
+                                       "DeleteFile <dir>/xamio.sys",
+                                       "RemoveDirectory <dir>",
+                                       "DeviceIoControl 0x22204C",
+                                   }));
     const win::Service* service = machine.service("XAMIO");
     ASSERT_NE(service, nullptr);
     EXPECT_EQ(service->displayName, "XAMIO");
@@ -131,20 +131,20 @@ TEST_F(InstallTest, TheDriversWholeLifeInOrder)
     proc.trace.clear();
     ASSERT_TRUE(lib.EntryPoint(kDetach));
     EXPECT_EQ(traceOf(proc, base), (std::vector<std::string>{
-                                        "GetVersion",
-                                        "DeviceIoControl 0x222050",
-                                        "CloseHandle \\Device\\Xamio",
-                                        "OpenSCManager connect",
-                                        "OpenService XAMIO stop",
-                                        "ControlService XAMIO stop",
-                                        "CloseServiceHandle XAMIO",
-                                        "CloseServiceHandle manager",
-                                        "OpenSCManager all",
-                                        "OpenService XAMIO all",
-                                        "DeleteService XAMIO",
-                                        "CloseServiceHandle XAMIO",
-                                        "CloseServiceHandle manager",
-                                    }));
+                                       "GetVersion",
+                                       "DeviceIoControl 0x222050",
+                                       "CloseHandle \\Device\\Xamio",
+                                       "OpenSCManager connect",
+                                       "OpenService XAMIO stop",
+                                       "ControlService XAMIO stop",
+                                       "CloseServiceHandle XAMIO",
+                                       "CloseServiceHandle manager",
+                                       "OpenSCManager all",
+                                       "OpenService XAMIO all",
+                                       "DeleteService XAMIO",
+                                       "CloseServiceHandle XAMIO",
+                                       "CloseServiceHandle manager",
+                                   }));
     expectNothingInstalled(proc);
     EXPECT_THROW(lib.QelInp(0x61), portio::ProtectionFault);
 }

@@ -42,8 +42,8 @@ Guid Guid::parse(std::string_view text)
 std::string Guid::text() const
 {
     char buf[40];
-    std::snprintf(buf, sizeof buf, "%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X", data1, data2, data3,
-                  data4[0], data4[1], data4[2], data4[3], data4[4], data4[5], data4[6], data4[7]);
+    std::snprintf(buf, sizeof buf, "%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X", data1, data2, data3, data4[0],
+                  data4[1], data4[2], data4[3], data4[4], data4[5], data4[6], data4[7]);
     return buf;
 }
 
@@ -157,7 +157,8 @@ void* Library::load()
         throw AutomationError(ErrorCode::LibraryNotLoadable, lastError.empty() ? file : lastError);
     }
     // A library with a load routine may refuse to load.
-    if (auto main = reinterpret_cast<LibraryMainFn>(dlsym(h, kLibraryMainFunction)); main && !main(kLibraryProcessAttach)) {
+    if (auto main = reinterpret_cast<LibraryMainFn>(dlsym(h, kLibraryMainFunction));
+        main && !main(kLibraryProcessAttach)) {
         dlclose(h);
         throw AutomationError(ErrorCode::LibraryNotLoadable, file + ": its load routine failed");
     }

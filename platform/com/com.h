@@ -40,7 +40,7 @@ using ObjectPtr = std::shared_ptr<Object>;
 
 struct ClassInfo {
     Guid classId;
-    std::string progId;       // "Library.Class"
+    std::string progId;  // "Library.Class"
     std::string interfaceName;
     Guid interfaceId;
     std::string eventInterfaceName;  // empty when the class raises no events
@@ -136,8 +136,7 @@ void addLibrarySearchDirectory(std::string dir);
 
 // Test hooks: make binding a library, or one function of it, fail with a chosen error.
 void failLibrary(const std::string& library, int32_t number, std::string description);
-void failFunction(const std::string& library, const std::string& function, int32_t number,
-                  std::string description);
+void failFunction(const std::string& library, const std::string& function, int32_t number, std::string description);
 void clearBindFailures();
 
 // An event: handlers are called synchronously, in the order they subscribed.

@@ -41,10 +41,7 @@ QString scaleText(double value) { return QString::fromStdString(plainNumberText(
 
 }  // namespace
 
-Gauge::Gauge(QWidget* parent) : QWidget(parent)
-{
-    setMouseTracking(true);
-}
+Gauge::Gauge(QWidget* parent) : QWidget(parent) { setMouseTracking(true); }
 
 void Gauge::Min(double min)
 {
@@ -218,7 +215,8 @@ void Gauge::paintEvent(QPaintEvent*)
         const int y = positionOf(t);
         painter.drawLine(c.labelsRight + 1, y, c.labelsRight + kTickLength, y);
         const bool end = t == low() || t == high();
-        const bool clearOfEnds = std::abs(y - positionOf(low())) > fm.height() && std::abs(y - positionOf(high())) > fm.height();
+        const bool clearOfEnds =
+            std::abs(y - positionOf(low())) > fm.height() && std::abs(y - positionOf(high())) > fm.height();
         if (end || clearOfEnds)
             painter.drawText(QRect(kMargin, y - fm.height() / 2, c.labelsRight - kMargin - 1, fm.height()),
                              Qt::AlignRight | Qt::AlignVCenter, scaleText(t));
@@ -235,7 +233,8 @@ void Gauge::paintEvent(QPaintEvent*)
     for (int zone : {kZone0, kZone1}) {
         const int y1 = positionOf(elements_[zone].start);
         const int y2 = positionOf(elements_[zone].end);
-        painter.fillRect(QRect(c.zoneLeft[zone], std::min(y1, y2), c.zoneWidth, std::abs(y2 - y1) + 1), kZoneColours[zone]);
+        painter.fillRect(QRect(c.zoneLeft[zone], std::min(y1, y2), c.zoneWidth, std::abs(y2 - y1) + 1),
+                         kZoneColours[zone]);
     }
 
     painter.setRenderHint(QPainter::Antialiasing);
@@ -250,7 +249,8 @@ void Gauge::paintEvent(QPaintEvent*)
         painter.setPen(Qt::NoPen);
         painter.setBrush(colour);
         const int half = kPointerWidth / 2;
-        painter.drawPolygon(QPolygon({QPoint(c.pointerLeft, y), QPoint(c.pointerRight, y - half), QPoint(c.pointerRight, y + half)}));
+        painter.drawPolygon(
+            QPolygon({QPoint(c.pointerLeft, y), QPoint(c.pointerRight, y - half), QPoint(c.pointerRight, y + half)}));
     }
 }
 
@@ -278,9 +278,9 @@ void Gauge::mouseMoveEvent(QMouseEvent* event)
     const double beforeEnd = e.end;
     if (isZone(dragged_)) {
         // The band keeps its width: the shift stops where either end meets the end of the scale.
-        const double shift = std::clamp(rawValueAt(y) - rawValueAt(pressY_),
-                                        low() - std::min(atPress_.start, atPress_.end),
-                                        high() - std::max(atPress_.start, atPress_.end));
+        const double shift =
+            std::clamp(rawValueAt(y) - rawValueAt(pressY_), low() - std::min(atPress_.start, atPress_.end),
+                       high() - std::max(atPress_.start, atPress_.end));
         e.start = atPress_.start + shift;
         e.end = atPress_.end + shift;
     } else {

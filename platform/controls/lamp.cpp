@@ -7,10 +7,7 @@
 
 namespace qx::controls {
 
-Lamp::Lamp(QWidget* parent) : QWidget(parent)
-{
-    setMouseTracking(true);
-}
+Lamp::Lamp(QWidget* parent) : QWidget(parent) { setMouseTracking(true); }
 
 void Lamp::Value(bool on)
 {

@@ -13,7 +13,7 @@ namespace qx::controls {
 namespace {
 constexpr int kThumbHalfHeight = 5;
 constexpr int kTrackWidth = 4;
-}
+}  // namespace
 
 Slider::Slider(QWidget* parent) : QWidget(parent) {}
 

@@ -51,7 +51,7 @@ private:
     double value_ = 0;
     QString caption_;
     bool dragging_ = false;
-    double grabOffset_ = 0;    // pointer row minus thumb row at the press
+    double grabOffset_ = 0;  // pointer row minus thumb row at the press
     double valueAtPress_ = 0;
 };
 

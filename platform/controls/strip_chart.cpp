@@ -51,7 +51,8 @@ int StripChart::AddTrace(int axis, const QColor& colour)
     Trace trace{};
     trace.graph = addGraph(xAxis, valueAxis(axis));
     trace.curve = new QCPCurve(xAxis, valueAxis(axis));
-    for (QCPAbstractPlottable* plottable : {static_cast<QCPAbstractPlottable*>(trace.graph), static_cast<QCPAbstractPlottable*>(trace.curve)}) {
+    for (QCPAbstractPlottable* plottable :
+         {static_cast<QCPAbstractPlottable*>(trace.graph), static_cast<QCPAbstractPlottable*>(trace.curve)}) {
         plottable->setPen(QPen(colour, 1));
         plottable->setAntialiased(false);
         plottable->setSelectable(QCP::stNone);
@@ -102,7 +103,8 @@ void StripChart::AddPoint(int trace, double value)
     const double x = t.steps;
     t.steps += 1;
     t.graph->addData(x, value);
-    if (t.graph->dataCount() >= kHistoryPoints + kTrimBatch) t.graph->data()->removeBefore(x - kHistoryPoints + 1);  // drops the keys below
+    if (t.graph->dataCount() >= kHistoryPoints + kTrimBatch)
+        t.graph->data()->removeBefore(x - kHistoryPoints + 1);  // drops the keys below
     if (x > newestStep_) {
         newestStep_ = x;
         scroll();
@@ -298,8 +300,9 @@ void StripChart::paintEvent(QPaintEvent* event)
         for (bool upper : {true, false}) {
             const QRect r = zoomArrowRect(axis, upper);
             const int cx = r.center().x();
-            const QPolygon arrow = upper ? QPolygon({QPoint(cx, r.top()), QPoint(r.left(), r.bottom()), QPoint(r.right(), r.bottom())})
-                                         : QPolygon({QPoint(cx, r.bottom()), QPoint(r.left(), r.top()), QPoint(r.right(), r.top())});
+            const QPolygon arrow =
+                upper ? QPolygon({QPoint(cx, r.top()), QPoint(r.left(), r.bottom()), QPoint(r.right(), r.bottom())})
+                      : QPolygon({QPoint(cx, r.bottom()), QPoint(r.left(), r.top()), QPoint(r.right(), r.top())});
             painter.drawPolygon(arrow);
         }
     }
@@ -312,7 +315,10 @@ void StripChart::mousePressEvent(QMouseEvent* event)
         for (int axis : {0, 1}) {
             if (!valueAxis(axis)->visible()) continue;
             for (bool upper : {true, false}) {
-                if (!zoomArrowRect(axis, upper).adjusted(-kArrowSlack, -kArrowSlack, kArrowSlack, kArrowSlack).contains(p)) continue;
+                if (!zoomArrowRect(axis, upper)
+                         .adjusted(-kArrowSlack, -kArrowSlack, kArrowSlack, kArrowSlack)
+                         .contains(p))
+                    continue;
                 zoomAxis_ = axis;
                 zoomUpper_ = upper;
                 zoomPressY_ = event->position().y();
@@ -338,10 +344,8 @@ void StripChart::mouseMoveEvent(QMouseEvent* event)
     const double perPixel = span0 / std::max(1, axisRect()->rect().height());
     const double shift = (event->position().y() - zoomPressY_) * perPixel;  // down the screen is down the scale
     const double smallest = span0 * kSmallestZoom;
-    if (zoomUpper_)
-        axisMax_[zoomAxis_] = std::max(zoomMax0_ - shift, zoomMin0_ + smallest);
-    else
-        axisMin_[zoomAxis_] = std::min(zoomMin0_ - shift, zoomMax0_ - smallest);
+    if (zoomUpper_) axisMax_[zoomAxis_] = std::max(zoomMax0_ - shift, zoomMin0_ + smallest);
+    else axisMin_[zoomAxis_] = std::min(zoomMin0_ - shift, zoomMax0_ - smallest);
     userZooming_ = true;
     applyRange(zoomAxis_);
     userZooming_ = false;

@@ -37,7 +37,7 @@ protected:
 private:
     void onCurrentChanged(int index);
 
-    int shown_ = -1;          // the tab in front as last seen
+    int shown_ = -1;  // the tab in front as last seen
     bool settingByCode_ = false;
 };
 

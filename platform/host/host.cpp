@@ -52,12 +52,17 @@ DateTime RealClock::now() const
     return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
 }
 
-void RealClock::sleepFor(uint32_t milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
+void RealClock::sleepFor(uint32_t milliseconds)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
 
 void StderrMessageBox::show(const std::string& text, const std::string& title, MsgIcon icon)
 {
     std::fprintf(stderr, "[%s]%s %s\n", title.c_str(),
-                 icon == MsgIcon::Critical ? " (critical)" : icon == MsgIcon::Exclamation ? " (exclamation)" : "",
+                 icon == MsgIcon::Critical      ? " (critical)"
+                 : icon == MsgIcon::Exclamation ? " (exclamation)"
+                                                : "",
                  text.c_str());
 }
 

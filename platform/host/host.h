@@ -153,8 +153,7 @@ inline OsVersionRecord osVersion() { return services().osVersion->read(); }
 void busyWaitPoll();
 
 // Shows a message box (the program's title unless one is given).
-void messageBox(const std::string& text, MsgIcon icon = MsgIcon::None,
-                const std::string& title = kProgramTitle);
+void messageBox(const std::string& text, MsgIcon icon = MsgIcon::None, const std::string& title = kProgramTitle);
 
 // True when QX3350_HARDWARE=1: the stand-ins use the real Linux backends.
 bool hardwareMode();

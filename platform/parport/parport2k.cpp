@@ -10,8 +10,7 @@ namespace qx::parport {
 
 Backend& activeBackend()
 {
-    static const std::unique_ptr<Backend> hardware =
-        host::hardwareMode() ? std::make_unique<PpdevBackend>() : nullptr;
+    static const std::unique_ptr<Backend> hardware = host::hardwareMode() ? std::make_unique<PpdevBackend>() : nullptr;
     return hardware ? *hardware : simulatedBackend();
 }
 

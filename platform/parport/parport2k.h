@@ -20,5 +20,4 @@ int32_t ReleaseParallelPort(int32_t portNumber);
 void OutByte(int32_t address, int32_t value);
 // Reads a byte from an I/O address of a claimed port (the low 8 bits of the result).
 int32_t InByte(int32_t address);
-
 }

@@ -85,9 +85,9 @@ PpdevBackend::Claimed& PpdevBackend::claimedFor(int32_t address, const char* ope
 {
     for (auto& [number, c] : claimed_)
         if (address >= static_cast<int64_t>(c.base) && address <= static_cast<int64_t>(c.base) + 2) return c;
-    throw AutomationError(ErrorCode::InvalidArgument,
-                          std::string(operation) + " at " + hex(static_cast<uint32_t>(address)) +
-                              ": no claimed parallel port has this register");
+    throw AutomationError(ErrorCode::InvalidArgument, std::string(operation) + " at " +
+                                                          hex(static_cast<uint32_t>(address)) +
+                                                          ": no claimed parallel port has this register");
 }
 
 void PpdevBackend::out(int32_t address, int32_t value)
@@ -101,7 +101,8 @@ void PpdevBackend::out(int32_t address, int32_t value)
     default: return;  // the status register is read-only
     }
     if (rc != 0)
-        throw AutomationError(ErrorCode::PathFileAccess, "OutByte at " + hex(static_cast<uint32_t>(address)) + ": " + std::strerror(errno));
+        throw AutomationError(ErrorCode::PathFileAccess,
+                              "OutByte at " + hex(static_cast<uint32_t>(address)) + ": " + std::strerror(errno));
 }
 
 int32_t PpdevBackend::in(int32_t address)
@@ -115,7 +116,8 @@ int32_t PpdevBackend::in(int32_t address)
     default: rc = ioctl(c.fd, PPRCONTROL, &v); break;
     }
     if (rc != 0)
-        throw AutomationError(ErrorCode::PathFileAccess, "InByte at " + hex(static_cast<uint32_t>(address)) + ": " + std::strerror(errno));
+        throw AutomationError(ErrorCode::PathFileAccess,
+                              "InByte at " + hex(static_cast<uint32_t>(address)) + ": " + std::strerror(errno));
     return v;
 }
 

@@ -10,8 +10,8 @@ namespace {
 std::string faultText(uint16_t port, unsigned width, bool write)
 {
     char text[120];
-    std::snprintf(text, sizeof text, "Permission denied: privileged instruction (%u-bit %s at port 0x%04X)",
-                  width * 8, write ? "output" : "input", port);
+    std::snprintf(text, sizeof text, "Permission denied: privileged instruction (%u-bit %s at port 0x%04X)", width * 8,
+                  write ? "output" : "input", port);
     return text;
 }
 }  // namespace

@@ -46,10 +46,7 @@ namespace {
 // Sets the context for a call into a driver and puts the previous one back after.
 class EnterDriver {
 public:
-    EnterDriver(Kernel* kernel, Process* process) : saved_(Kernel::current())
-    {
-        Kernel::current() = {kernel, process};
-    }
+    EnterDriver(Kernel* kernel, Process* process) : saved_(Kernel::current()) { Kernel::current() = {kernel, process}; }
     ~EnterDriver() { Kernel::current() = saved_; }
 
 private:

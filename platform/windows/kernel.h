@@ -89,8 +89,8 @@ public:
     portio::Backend& ports() { return *ports_; }
 
     // What the kernel routines of kernel_api.h do, on the kernel that called into the driver.
-    kapi::NTSTATUS createDevice(kapi::DriverObject* driver, size_t extensionSize, std::string_view name,
-                                uint32_t type, uint32_t characteristics, bool exclusive, kapi::DeviceObject** device);
+    kapi::NTSTATUS createDevice(kapi::DriverObject* driver, size_t extensionSize, std::string_view name, uint32_t type,
+                                uint32_t characteristics, bool exclusive, kapi::DeviceObject** device);
     void deleteDevice(kapi::DeviceObject* device);
     kapi::NTSTATUS createLink(std::string_view linkName, std::string_view deviceName);
     kapi::NTSTATUS deleteLink(std::string_view linkName);

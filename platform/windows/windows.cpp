@@ -258,9 +258,8 @@ Handle Process::openServiceManager(uint32_t access)
     return add(ManagerHandle{access});
 }
 
-Handle Process::createService(Handle manager, const std::string& name, const std::string& displayName,
-                              uint32_t access, uint32_t type, uint32_t startType, uint32_t errorControl,
-                              const std::string& imagePath)
+Handle Process::createService(Handle manager, const std::string& name, const std::string& displayName, uint32_t access,
+                              uint32_t type, uint32_t startType, uint32_t errorControl, const std::string& imagePath)
 {
     const std::string line = "CreateService " + name + " " + imagePath;
     auto* m = get<ManagerHandle>(manager);
@@ -375,8 +374,8 @@ bool Process::deviceIoControl(Handle device, uint32_t code, const void* input, u
     *returned = 0;
     auto* d = get<DeviceHandle>(device);
     if (!d) return fail(ErrorInvalidHandle, line);
-    const NTSTATUS status = machine_->kernel().deviceControl(*this, d->device, code, input, inputLength, output,
-                                                             outputLength, returned);
+    const NTSTATUS status =
+        machine_->kernel().deviceControl(*this, d->device, code, input, inputLength, output, outputLength, returned);
     if (!succeeded(status)) return fail(errorOfStatus(status), line);
     succeed(line);
     return true;
@@ -390,8 +389,7 @@ void Process::end()
         auto& object = handles_.at(h);
         if (std::holds_alternative<ManagerHandle>(object) || std::holds_alternative<ServiceHandle>(object))
             closeServiceHandle(h);
-        else
-            closeHandle(h);
+        else closeHandle(h);
     }
     ports_.setMap(nullptr);
     ports_.setAllOpen(false);

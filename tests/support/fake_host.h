@@ -5,8 +5,8 @@
 
 #include <cstdint>
 #include <deque>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/host/host.h"
@@ -20,7 +20,11 @@ public:
     void advance(double seconds) { elapsed_ += seconds; }
     // How far one round of a busy wait moves this clock (busyWaitPoll()).
     static constexpr double kBusyWaitStep = 10e-6;
-    void setNow(DateTime start) { start_ = start; elapsedAtStart_ = elapsed_; }
+    void setNow(DateTime start)
+    {
+        start_ = start;
+        elapsedAtStart_ = elapsed_;
+    }
     void setTickOrigin(uint32_t tick) { tickOrigin_ = tick; }
     double elapsed() const { return elapsed_; }
 
@@ -43,7 +47,9 @@ private:
 class FakeMessageLoop final : public MessageLoop {
 public:
     explicit FakeMessageLoop(FakeClock* clock = nullptr, double secondsPerTurn = 0.0)
-        : clock_(clock), secondsPerTurn_(secondsPerTurn) {}
+        : clock_(clock), secondsPerTurn_(secondsPerTurn)
+    {
+    }
     void processEvents() override
     {
         ++turns;

@@ -118,12 +118,9 @@ TEST_F(BoardTest, HeaterIsItsBitInTheEnginesMask)
         bool reads;
     };
     const Case cases[] = {
-        {2, true, 0xC0, 0xE0, true},
-        {1, false, 0xE0, 0xE0, false},
-        {1, true, 0xC0, 0xD0, true},
-        {2, false, 0xF0, 0xD0, false},
-        {3, true, 0xC0, 0xC0, false},  // no such heater: the mask stays
-        {0, true, 0xF0, 0xF0, false},  // a heater whose number was never set reads off
+        {2, true, 0xC0, 0xE0, true},   {1, false, 0xE0, 0xE0, false}, {1, true, 0xC0, 0xD0, true},
+        {2, false, 0xF0, 0xD0, false}, {3, true, 0xC0, 0xC0, false},  // no such heater: the mask stays
+        {0, true, 0xF0, 0xF0, false},                                 // a heater whose number was never set reads off
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "heater " << int(c.number) << (c.on ? " on" : " off"));
@@ -166,13 +163,13 @@ TEST_F(BoardTest, Config2WriteSetsTheTachWiringOfTheFourFans)
     };
     const Case cases[] = {
         {0x05, 0x00, 0x4D, 0x4D, 0x4D},  // fans 1 and 3 2-wire: A-C 101, H-G-F 010
-        {0x0F, 0x00, 0xAD, 0xAD, 0xAD},
-        {0x00, 0x00, 0x4A, 0x4A, 0x4A},
+        {0x0F, 0x00, 0xAD, 0xAD, 0xAD}, {0x00, 0x00, 0x4A, 0x4A, 0x4A},
         {0x0A, 0x02, 0xAA, 0xAA, 0x0A},  // PHOT: U6 F-H opened whatever 0x73 holds
         {0x08, 0x00, 0x4A, 0xAA, 0xAA},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << std::hex << "0x73 = 0x" << int(c.config2) << ", 0x78 = 0x" << int(c.config3));
+        SCOPED_TRACE(::testing::Message()
+                     << std::hex << "0x73 = 0x" << int(c.config2) << ", 0x78 = 0x" << int(c.config3));
         board.chip().poke(0x78, c.config3);
         setStates(program.Switch_U5, 0x08);  // D closed: kept
         setStates(program.Switch_U6, 0x08);
@@ -183,9 +180,8 @@ TEST_F(BoardTest, Config2WriteSetsTheTachWiringOfTheFourFans)
         const std::string v = h(c.config2);
         const uint8_t u5Low = static_cast<uint8_t>(0x08 | (c.config2 & 1 ? 0x05 : 0x02));
         const uint8_t u6Low = static_cast<uint8_t>(0x08 | (c.config2 & 4 ? 0x05 : 0x02));
-        Transfers expected{"5C[73]<-" + v, "5C[73]->" + v, "5C[73]->" + v,
-                           "90<-" + h(u5Low), "90<-" + h(c.u5), "92<-" + h(u6Low), "92<-" + h(c.u6Sent),
-                           "5C[78]->" + h(c.config3)};
+        Transfers expected{"5C[73]<-" + v,   "5C[73]->" + v,    "5C[73]->" + v,       "90<-" + h(u5Low),
+                           "90<-" + h(c.u5), "92<-" + h(u6Low), "92<-" + h(c.u6Sent), "5C[78]->" + h(c.config3)};
         if (!(c.config3 & 0x02)) expected.push_back("5C[73]->" + v);
         expected.push_back("92->" + h(c.u6Sent));
         expected.push_back("92<-" + h(c.u6));
@@ -236,7 +232,8 @@ TEST_F(BoardTest, Config3WriteFollowsTheAlertAndProchotPins)
         {0x03, 0x00, 0x0D, 0x1F},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << std::hex << "0x78 = 0x" << int(c.config3) << ", 0x73 = 0x" << int(c.config2));
+        SCOPED_TRACE(::testing::Message()
+                     << std::hex << "0x78 = 0x" << int(c.config3) << ", 0x73 = 0x" << int(c.config2));
         board.chip().poke(0x73, c.config2);
         board.switchDevice(1).setState(0x1F);
         setStates(program.Switch_U5, 0x05);
@@ -251,8 +248,8 @@ TEST_F(BoardTest, Config3WriteFollowsTheAlertAndProchotPins)
     }
     clearBus();
     writeRegister(0x78, 0x01);
-    EXPECT_EQ(busTransfers(), (Transfers{"5C[78]<-01", "5C[78]->01", "5C[78]->01", "90<-0D", "5C[78]->01",
-                                         "5C[73]->00", "92->1F", "92<-5F"}));
+    EXPECT_EQ(busTransfers(), (Transfers{"5C[78]<-01", "5C[78]->01", "5C[78]->01", "90<-0D", "5C[78]->01", "5C[73]->00",
+                                         "92->1F", "92<-5F"}));
 }
 
 // Configuration Reg. 4: U4 G/H and the main window's 2.5V item from bit 0 only.
@@ -357,7 +354,7 @@ protected:
     BoardPanel panel{program.link, program.Switch_U3, program.Switch_U4, program.Switch_U5, program.Switch_U6, display};
     // The same panel with the chip's registers on the fake chip, which runs no board hooks.
     testing::FakeChipLink chip{s};
-    BoardPanel panelOnFakeChip{chip, program.Switch_U3, program.Switch_U4, program.Switch_U5, program.Switch_U6,
+    BoardPanel panelOnFakeChip{chip,   program.Switch_U3, program.Switch_U4, program.Switch_U5, program.Switch_U6,
                                display};
 };
 
@@ -381,10 +378,24 @@ TEST_F(BoardPanelTest, PinFunctionOptionSetsBit0RoutesAndWritesTheDevice)
         {"SMBAlert on the PWM2 pin", kAlertPwm2Pin, true, true, 0x02, 0x03, 0x10, "90<-08", {}},
         {"PWM2", kAlertPwm2Pin, false, true, 0x03, 0x02, 0x08, "90<-10", {}},
         {"SMBAlert run while PWM2 is selected", kAlertPwm2Pin, true, false, 0x00, 0x01, 0x10, "90<-10", {}},
-        {"SMBAlert on the 2.5V pin", kAlert25VPin, true, true, 0x04, 0x05, 0xBF, "94<-7F",
+        {"SMBAlert on the 2.5V pin",
+         kAlert25VPin,
+         true,
+         true,
+         0x04,
+         0x05,
+         0xBF,
+         "94<-7F",
          {"2.5V hidden", "Strip2 shown"}},
         {"2.5V input", kAlert25VPin, false, true, 0x05, 0x04, 0x7F, "94<-BF", {"2.5V shown"}},
-        {"2.5V input run while SMBAlert is selected", kAlert25VPin, false, false, 0xFF, 0xFE, 0x7F, "94<-7F",
+        {"2.5V input run while SMBAlert is selected",
+         kAlert25VPin,
+         false,
+         false,
+         0xFF,
+         0xFE,
+         0x7F,
+         "94<-7F",
          {"2.5V shown"}},
     };
     for (const Case& c : cases) {

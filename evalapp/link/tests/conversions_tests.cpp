@@ -15,9 +15,12 @@ using testing::FakeChipLink;
 
 TEST(TachToRpm, CountsAndSpeeds)
 {
-    struct Case { float x; float rpm; };
-    for (const Case c : {Case{0, 65535}, {65535, 0}, {65061, 0}, {1000, 5400}, {2000, 2700},
-                         {5400000, 1}, {82, 65853.66f}}) {
+    struct Case {
+        float x;
+        float rpm;
+    };
+    for (const Case c :
+         {Case{0, 65535}, {65535, 0}, {65061, 0}, {1000, 5400}, {2000, 2700}, {5400000, 1}, {82, 65853.66f}}) {
         EXPECT_FLOAT_EQ(Tach_To_RPM(c.x), c.rpm) << c.x;
     }
     const float slowest = Tach_To_RPM(65060);
@@ -27,7 +30,10 @@ TEST(TachToRpm, CountsAndSpeeds)
 
 TEST(SignedByte, UpperHalfIsNegative)
 {
-    struct Case { int16_t code; int16_t value; };
+    struct Case {
+        int16_t code;
+        int16_t value;
+    };
     for (const Case c : {Case{0, 0}, {1, 1}, {127, 127}, {128, -128}, {200, -56}, {255, -1}}) {
         EXPECT_EQ(signedByte(c.code), c.value) << c.code;
     }
@@ -35,15 +41,16 @@ TEST(SignedByte, UpperHalfIsNegative)
 
 TEST(Volts, EachRailHasItsOwnScale)
 {
-    struct Case { int16_t rail; int16_t code; float v8; float v10; };
-    for (const Case c : {Case{0, 192, 4.992f, 1.248f},
-                         Case{1, 192, 11.9808f, 2.9952f},
-                         Case{2, 192, 2.25024f, 0.56256f},
-                         Case{3, 192, 3.2256f, 0.8064f},
-                         Case{4, 192, 2.4576f, 0.6144f},
-                         Case{0, 769, 19.994f, 4.9985f},
-                         Case{5, 192, 0, 0},
-                         Case{-1, 192, 0, 0}}) {
+    struct Case {
+        int16_t rail;
+        int16_t code;
+        float v8;
+        float v10;
+    };
+    for (const Case c :
+         {Case{0, 192, 4.992f, 1.248f}, Case{1, 192, 11.9808f, 2.9952f}, Case{2, 192, 2.25024f, 0.56256f},
+          Case{3, 192, 3.2256f, 0.8064f}, Case{4, 192, 2.4576f, 0.6144f}, Case{0, 769, 19.994f, 4.9985f},
+          Case{5, 192, 0, 0}, Case{-1, 192, 0, 0}}) {
         EXPECT_NEAR(Volts_8Bit(c.rail, c.code), c.v8, 1e-4) << c.rail;
         EXPECT_NEAR(Volts_10Bit(c.rail, c.code), c.v10, 1e-4) << c.rail;
     }
@@ -51,15 +58,14 @@ TEST(Volts, EachRailHasItsOwnScale)
 
 TEST(Volts, ToCodeRoundsDownClampsAboveAndRefusesUnknownRails)
 {
-    struct Case { float volts; const char* rail; int16_t code; };
-    for (const Case c : {Case{5.0f, "5V", 192},
-                         Case{20.0f, "12V", 255},
-                         Case{0.0f, "Vcc", 0},
-                         Case{0.0167f, "Vcc", 0},
-                         Case{-0.026f, "5V", -1},
-                         Case{-0.1f, "5V", -4},
-                         Case{3.3f, "2.5V", 255},
-                         Case{2.25f, "Vccp", 191}}) {
+    struct Case {
+        float volts;
+        const char* rail;
+        int16_t code;
+    };
+    for (const Case c :
+         {Case{5.0f, "5V", 192}, Case{20.0f, "12V", 255}, Case{0.0f, "Vcc", 0}, Case{0.0167f, "Vcc", 0},
+          Case{-0.026f, "5V", -1}, Case{-0.1f, "5V", -4}, Case{3.3f, "2.5V", 255}, Case{2.25f, "Vccp", 191}}) {
         EXPECT_EQ(Volts_To_Code(c.volts, c.rail), c.code) << c.volts << " " << c.rail;
     }
     for (const char* bad : {"5v", "", "2.5 V", "VCC"}) {
@@ -86,7 +92,10 @@ TEST(Volts, EveryCodeOfEveryRailComesBackAsItself)
 
 TEST(Amps, ToCode)
 {
-    struct Case { float amps; int16_t code; };
+    struct Case {
+        float amps;
+        int16_t code;
+    };
     for (const Case c : {Case{0, 77}, {180, 252}, {1000, 255}, {-100, -20}, {-80, -1}}) {
         EXPECT_EQ(Amps_To_Code(c.amps), c.code) << c.amps;
     }
@@ -102,11 +111,17 @@ TEST(Amps, ToCode)
 // (/ 0.0032) or from a limit code (x 4).
 TEST(Amps, OfTheSenseInputsCount)
 {
-    struct Case { int16_t code; double amps; };
+    struct Case {
+        int16_t code;
+        double amps;
+    };
     for (const Case c : {Case{0, -79.921875}, {77, -0.515625}, {78, 0.515625}, {252, 179.953125}, {255, 183.046875}}) {
         EXPECT_NEAR(ampsOfLimitCode(c.code), c.amps, 1e-9) << c.code;
     }
-    struct VoltsCase { float volts; double amps; };
+    struct VoltsCase {
+        float volts;
+        double amps;
+    };
     for (const VoltsCase c : {VoltsCase{0.992f, 0}, {1.6f, 48.984375}, {0, -79.921875}, {3.2736f, 183.8203125}}) {
         EXPECT_NEAR(ampsOfVolts(c.volts), c.amps, 1e-4) << c.volts;
     }
@@ -116,10 +131,20 @@ TEST(Amps, OfTheSenseInputsCount)
 // without real pulses gives 0.
 TEST(Pulses, CorrectCountsAndSpeeds)
 {
-    struct Case { float value; float measured; float actual; float corrected; };
-    for (const Case c : {Case{5400, 1, 1, 5400}, {5400, 2, 1, 10800}, {5400, 2, 4, 2700}, {1000, 1, 3, 333.33334f},
-                         {1000, 2, 0, 0}, {0, 2, 1, 0}}) {
-        EXPECT_FLOAT_EQ(pulseCorrected(c.value, c.measured, c.actual), c.corrected) << c.value << " " << c.measured << "/" << c.actual;
+    struct Case {
+        float value;
+        float measured;
+        float actual;
+        float corrected;
+    };
+    for (const Case c : {Case{5400, 1, 1, 5400},
+                         {5400, 2, 1, 10800},
+                         {5400, 2, 4, 2700},
+                         {1000, 1, 3, 333.33334f},
+                         {1000, 2, 0, 0},
+                         {0, 2, 1, 0}}) {
+        EXPECT_FLOAT_EQ(pulseCorrected(c.value, c.measured, c.actual), c.corrected)
+            << c.value << " " << c.measured << "/" << c.actual;
     }
 }
 
@@ -141,18 +166,22 @@ protected:
 TEST_F(ChipConversionsTest, TachLimitWritesLowThenHighByte)
 {
     struct Case {
-        float rpm; int16_t fan; float measured; float actual; uint8_t lowReg; uint8_t low; uint8_t high;
+        float rpm;
+        int16_t fan;
+        float measured;
+        float actual;
+        uint8_t lowReg;
+        uint8_t low;
+        uint8_t high;
     };
     const Case cases[] = {
-        {0, 2, 1, 1, 0x56, 0xFF, 0xFF},
-        {2700, 1, 1, 1, 0x54, 0xD0, 0x07},          // count 2000
-        {2700, 1, 2, 1, 0x54, 0xA0, 0x0F},          // count 4000
-        {2160000, 3, 1, 1, 0x58, 0x02, 0x00},       // count 2.5, halves to even
-        {3600000, 4, 1, 1, 0x5A, 0x02, 0x00},       // count 1.5
-        {5400, 4, 4, 2, 0x5A, 0xD0, 0x07},
-        {100, 3, 2, 1, 0x58, 0xFF, 0xFF},           // 108000 does not fit: no limit
-        {0, 1, 2, 1, 0x54, 0xFF, 0xFF},             // 131070 does not fit
-        {-100, 2, 1, 1, 0x56, 0x00, 0x00},          // a negative count is 0
+        {0, 2, 1, 1, 0x56, 0xFF, 0xFF},       {2700, 1, 1, 1, 0x54, 0xD0, 0x07},  // count 2000
+        {2700, 1, 2, 1, 0x54, 0xA0, 0x0F},                                        // count 4000
+        {2160000, 3, 1, 1, 0x58, 0x02, 0x00},                                     // count 2.5, halves to even
+        {3600000, 4, 1, 1, 0x5A, 0x02, 0x00},                                     // count 1.5
+        {5400, 4, 4, 2, 0x5A, 0xD0, 0x07},    {100, 3, 2, 1, 0x58, 0xFF, 0xFF},   // 108000 does not fit: no limit
+        {0, 1, 2, 1, 0x54, 0xFF, 0xFF},                                           // 131070 does not fit
+        {-100, 2, 1, 1, 0x56, 0x00, 0x00},                                        // a negative count is 0
     };
     for (const auto& c : cases) {
         s.Pulses_Measured[c.fan - 1] = c.measured;
@@ -160,17 +189,21 @@ TEST_F(ChipConversionsTest, TachLimitWritesLowThenHighByte)
         chip.ops.clear();
         conv.Write_Tach_Limit(c.rpm, c.fan);
         const auto high = static_cast<uint8_t>(c.lowReg + 1);
-        EXPECT_EQ(chip.ops, (std::vector<BusOp>{{'W', c.lowReg, c.low}, {'R', c.lowReg, c.low},
-                                                {'W', high, c.high}, {'R', high, c.high}}))
+        EXPECT_EQ(chip.ops,
+                  (std::vector<BusOp>{
+                      {'W', c.lowReg, c.low}, {'R', c.lowReg, c.low}, {'W', high, c.high}, {'R', high, c.high}}))
             << c.rpm << " rpm, fan " << c.fan;
     }
 }
 
 TEST_F(ChipConversionsTest, TachLimitRefusesBadFanOrFactorBeforeWriting)
 {
-    struct Case { int16_t fan; float actual; ErrorCode error; };
-    for (const Case c : {Case{0, 1, ErrorCode::SubscriptOutOfRange},
-                         Case{5, 1, ErrorCode::SubscriptOutOfRange},
+    struct Case {
+        int16_t fan;
+        float actual;
+        ErrorCode error;
+    };
+    for (const Case c : {Case{0, 1, ErrorCode::SubscriptOutOfRange}, Case{5, 1, ErrorCode::SubscriptOutOfRange},
                          Case{2, 0, ErrorCode::DivisionByZero}}) {
         s.Pulses_Actual.fill(c.actual);
         chip.ops.clear();
@@ -186,10 +219,15 @@ TEST_F(ChipConversionsTest, TachLimitRefusesBadFanOrFactorBeforeWriting)
 
 TEST_F(ChipConversionsTest, QuarterDegreesFromExtendedResolution2)
 {
-    struct Case { uint8_t ext2; int16_t zone; int16_t field; const char* text; };
-    for (const Case c : {Case{0x10, 0, 1, ".25"}, Case{0x10, 1, 0, " "},
-                         Case{0xE4, 0, 2, ".5"}, Case{0xE4, 1, 1, ".25"}, Case{0xE4, 2, 3, ".75"},
-                         Case{0x0F, 0, 0, " "}, Case{0x0F, 1, 3, ".75"}}) {
+    struct Case {
+        uint8_t ext2;
+        int16_t zone;
+        int16_t field;
+        const char* text;
+    };
+    for (const Case c :
+         {Case{0x10, 0, 1, ".25"}, Case{0x10, 1, 0, " "}, Case{0xE4, 0, 2, ".5"}, Case{0xE4, 1, 1, ".25"},
+          Case{0xE4, 2, 3, ".75"}, Case{0x0F, 0, 0, " "}, Case{0x0F, 1, 3, ".75"}}) {
         chip.regs[0x77] = c.ext2;
         chip.ops.clear();
         EXPECT_EQ(conv.Temp_Fraction_Text(c.zone), c.field);
@@ -204,9 +242,12 @@ TEST_F(ChipConversionsTest, ExtensionBitsOfEachRail)
 {
     chip.regs[0x76] = 0x1B;  // 00 01 10 11
     chip.regs[0x77] = 0x02;
-    struct Case { int16_t rail; uint8_t reg; int16_t field; };
-    for (const Case c : {Case{0, 0x76, 0}, Case{1, 0x77, 2}, Case{2, 0x76, 2}, Case{3, 0x76, 1},
-                         Case{4, 0x76, 3}}) {
+    struct Case {
+        int16_t rail;
+        uint8_t reg;
+        int16_t field;
+    };
+    for (const Case c : {Case{0, 0x76, 0}, Case{1, 0x77, 2}, Case{2, 0x76, 2}, Case{3, 0x76, 1}, Case{4, 0x76, 3}}) {
         chip.ops.clear();
         EXPECT_EQ(conv.Get_Ext_Res_Bits(c.rail), c.field) << c.rail;
         EXPECT_EQ(s.Reg_Read_Value, c.field);

@@ -90,7 +90,9 @@ protected:
         program = std::make_unique<Program>();
         listener = RecordedSearch{};
         if (sim::Board* board = sim::Machine::instance().board())
-            board->chip().afterRead = [this](uint8_t reg, uint8_t) { listener.companyIdReads += reg == reg::CompanyId; };
+            board->chip().afterRead = [this](uint8_t reg, uint8_t) {
+                listener.companyIdReads += reg == reg::CompanyId;
+            };
     }
     static void addBoardOnNewPort(sim::Machine& m, uint16_t base, Wiring wiring, uint8_t chip)
     {
@@ -191,8 +193,10 @@ TEST_F(DeviceSearchTest, ProgressIsToldAsEachPortAndAddressIsBegun)
     EXPECT_EQ(listener.events, (Events{"maximum 33", "value 8 after 0 reads", "value 16 after 2 reads",
                                        "value 24 after 2 reads", "value 32 after 2 reads", "value 33 after 2 reads"}));
     ASSERT_EQ(five.size(), 5u);
-    EXPECT_EQ(five[1], printerRow(0x58, 1, 0, "Found an QX3350 at:2Ch, on printer port:378h" + kFiftyBlanks + "Printer 2"));
-    EXPECT_EQ(five[4], printerRow(0x58, 4, 0, "Found an QX3350 at:2Ch, on printer port:268h" + kFiftyBlanks + "Printer 5"));
+    EXPECT_EQ(five[1],
+              printerRow(0x58, 1, 0, "Found an QX3350 at:2Ch, on printer port:378h" + kFiftyBlanks + "Printer 2"));
+    EXPECT_EQ(five[4],
+              printerRow(0x58, 4, 0, "Found an QX3350 at:2Ch, on printer port:268h" + kFiftyBlanks + "Printer 5"));
 
     start([](sim::Machine&) {});
     EXPECT_TRUE(search(true, false).empty());

@@ -52,9 +52,9 @@ TEST(DisplayItems, GaugeReadingOfEachQuantity)
         double value;
         const char* caption;
     } cases[] = {
-        {0, false, 25.25, "25.25C"},      {1, true, -2.25, "-2.25C"},     {3, false, 1499.5, "1500 RPM"},
-        {4, false, 2.5, "3 RPM"},         {7, false, 4.9921875, "4.992 V"}, {10, false, 0.0625, "0.063 V"},
-        {11, false, 1.6f, "1.600 V"},     {11, true, 48.984375, "48.98 A"},
+        {0, false, 25.25, "25.25C"},  {1, true, -2.25, "-2.25C"},       {3, false, 1499.5, "1500 RPM"},
+        {4, false, 2.5, "3 RPM"},     {7, false, 4.9921875, "4.992 V"}, {10, false, 0.0625, "0.063 V"},
+        {11, false, 1.6f, "1.600 V"}, {11, true, 48.984375, "48.98 A"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.caption);
@@ -141,10 +141,10 @@ TEST_F(DisplayLimitsTest, WritesTheCodesOfTheMovedPointersOnly)
         {"fan, 2 pulses", 3, false, 2, {true, false, 1000, 20000}, {{'W', 0x54, 0x30}, {'W', 0x55, 0x2A}}},
         {"fan, 1 pulse", 4, false, 1, {true, true, 1000, 20000}, {{'W', 0x56, 0x18}, {'W', 0x57, 0x15}}},
         {"fan high", 5, false, 1, {false, true, 0, 9000}, {}},
-        {"volts", 10, false, 1, {true, false, 2.0, 0}, {{'W', 0x48, 0x77}}},         // 119.05
-        {"volts high", 9, false, 1, {false, true, 0, 2.2}, {{'W', 0x47, 0xBB}}},     // 187.7
+        {"volts", 10, false, 1, {true, false, 2.0, 0}, {{'W', 0x48, 0x77}}},      // 119.05
+        {"volts high", 9, false, 1, {false, true, 0, 2.2}, {{'W', 0x47, 0xBB}}},  // 187.7
         {"amperes", 11, true, 1, {true, true, 0, 180}, {{'W', 0x44, 0x4D}, {'W', 0x45, 0xFC}}},
-        {"2.5V volts", 11, false, 1, {true, false, 1.0, 0}, {{'W', 0x44, 0x4E}}},    // 78.125
+        {"2.5V volts", 11, false, 1, {true, false, 1.0, 0}, {{'W', 0x44, 0x4E}}},  // 78.125
         {"nothing moved", 0, false, 1, {false, false, 20, 70}, {}},
     };
     for (const auto& c : cases) {
@@ -169,24 +169,21 @@ TEST(DisplayItems, ClampKeepsThePointersApart)
     const Case lowCases[] = {
         {38, 50, 100, 38, false},        // exactly 12 below
         {38.00004, 50, 100, 38, false},  // ten-thousandths: still 12 below
-        {38.0001, 50, 100, 34, true},
-        {49, 50, 100, 34, true},
-        {-20, 50, 100, -20, false},
-        {20.00004, 80, 127, 20, false},
-        {70, 80, 127, 80 - 20.32, true},
+        {38.0001, 50, 100, 34, true},   {49, 50, 100, 34, true},         {-20, 50, 100, -20, false},
+        {20.00004, 80, 127, 20, false}, {70, 80, 127, 80 - 20.32, true},
     };
     const Case highCases[] = {
-        {20, 32, 100, 32, false},      // exactly 12 above
-        {20, 31.6, 100, 32, false},    // whole units: 32
-        {20.5, 31.5, 100, 32, false},  // halves to even: 20 and 32
-        {20, 31.4, 100, 36, true},
-        {21.5, 33.5, 100, 34, false},  // 22 and 34
-        {20, 30, 127, 40, true},       // 15.24 + 20 rounds to 35; 20.32 + 20 to 40
+        {20, 32, 100, 32, false},                                    // exactly 12 above
+        {20, 31.6, 100, 32, false},                                  // whole units: 32
+        {20.5, 31.5, 100, 32, false},                                // halves to even: 20 and 32
+        {20, 31.4, 100, 36, true},    {21.5, 33.5, 100, 34, false},  // 22 and 34
+        {20, 30, 127, 40, true},                                     // 15.24 + 20 rounds to 35; 20.32 + 20 to 40
     };
     for (const bool high : {false, true}) {
         for (const Case& c : high ? std::span<const Case>(highCases) : std::span<const Case>(lowCases)) {
             SCOPED_TRACE(std::string(high ? "high " : "low ") + std::to_string(high ? c.high : c.low));
-            const ClampedPointer p = high ? clampHighPointer(c.low, c.high, c.max) : clampLowPointer(c.low, c.high, c.max);
+            const ClampedPointer p =
+                high ? clampHighPointer(c.low, c.high, c.max) : clampLowPointer(c.low, c.high, c.max);
             EXPECT_NEAR(p.value, c.value, 1e-9);
             EXPECT_EQ(p.moved, c.moved);
         }

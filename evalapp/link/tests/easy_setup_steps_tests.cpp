@@ -22,12 +22,15 @@ TEST(EasySetupSteps, StartBitThenTheZonesSettingsInOrder)
         chip.regs[0x40] = config1;
         writeEasySetupSteps(chip);
         const std::vector<BusOp> expected = {
-            {'R', 0x40, config1},
-            {'W', 0x40, static_cast<uint8_t>(config1 | 0x01)},
-            {'W', 0x50, 10}, {'W', 0x4E, 10}, {'W', 0x52, 10},  // low limits 10 C
-            {'W', 0x51, 80}, {'W', 0x4F, 80}, {'W', 0x53, 80},  // high limits 80 C
-            {'W', 0x68, 40}, {'W', 0x67, 40}, {'W', 0x69, 40},  // Tmin 40 C
-            {'W', 0x34, 60}, {'W', 0x33, 60}, {'W', 0x35, 60},  // operating points 60 C
+            {'R', 0x40, config1}, {'W', 0x40, static_cast<uint8_t>(config1 | 0x01)},
+            {'W', 0x50, 10},      {'W', 0x4E, 10},
+            {'W', 0x52, 10},  // low limits 10 C
+            {'W', 0x51, 80},      {'W', 0x4F, 80},
+            {'W', 0x53, 80},  // high limits 80 C
+            {'W', 0x68, 40},      {'W', 0x67, 40},
+            {'W', 0x69, 40},  // Tmin 40 C
+            {'W', 0x34, 60},      {'W', 0x33, 60},
+            {'W', 0x35, 60},  // operating points 60 C
         };
         EXPECT_EQ(chip.ops, expected);
     }

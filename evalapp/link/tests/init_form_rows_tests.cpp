@@ -38,8 +38,8 @@ TEST(InitFormRows, ChipsetTextDecidesTheMotherboardChoice)
         bool ticked;
         bool enabled;
     } cases[] = {
-        {"Unsupported and unrecognised", true, "The available southbridge or ICH is currently unsupported.", 192,
-         false, false},
+        {"Unsupported and unrecognised", true, "The available southbridge or ICH is currently unsupported.", 192, false,
+         false},
         {"ICH Type Undefined", true, "The Intel chipset is not recognised click next to assume it is a standard ICH.",
          192, true, true},
         // A listed bridge with the generic type text still reads as not recognised (first rule wins).

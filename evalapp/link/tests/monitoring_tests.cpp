@@ -125,8 +125,8 @@ TEST_F(MonitoringTest, ProcessorPowerFromTheRailsBeforeTheTick)
 {
     s.Power_Scale = 0.025f;
     s.Power_Offset = 0.3f;
-    s.Volt_Reading[4] = 1.5f;  // the sense input
-    s.Volt_Reading[2] = 1.2f;  // Vccp
+    s.Volt_Reading[4] = 1.5f;            // the sense input
+    s.Volt_Reading[2] = 1.2f;            // Vccp
     for (int i = 0; i < 3; ++i) tick();  // 12V, Vccp (reads 0), Vcc
     s.Volt_Reading[2] = 1.2f;
     EXPECT_NEAR(tick().processorPower, (1.5 - 0.3) / 0.025 * 1.2, 1e-4);  // this tick reads 2.5V as 0
@@ -145,11 +145,24 @@ TEST_F(MonitoringTest, AlarmLampsOfTheInterruptStatusBits)
         std::vector<int> lit;
     } cases[] = {
         {0x00, 0x00, {}},
-        {0x01, 0x00, {11}}, {0x02, 0x00, {9}}, {0x04, 0x00, {10}}, {0x08, 0x00, {7}},
-        {0x10, 0x00, {1}},  {0x20, 0x00, {0}}, {0x40, 0x00, {2}},  {0x80, 0x00, {}},
-        {0x00, 0x01, {8}},  {0x00, 0x02, {}},  {0x00, 0x04, {3}},  {0x00, 0x08, {4}},
-        {0x00, 0x10, {5}},  {0x00, 0x20, {6}}, {0x00, 0x40, {1}},  {0x00, 0x80, {2}},
-        {0x10, 0x40, {1}},  {0xFF, 0xFF, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
+        {0x01, 0x00, {11}},
+        {0x02, 0x00, {9}},
+        {0x04, 0x00, {10}},
+        {0x08, 0x00, {7}},
+        {0x10, 0x00, {1}},
+        {0x20, 0x00, {0}},
+        {0x40, 0x00, {2}},
+        {0x80, 0x00, {}},
+        {0x00, 0x01, {8}},
+        {0x00, 0x02, {}},
+        {0x00, 0x04, {3}},
+        {0x00, 0x08, {4}},
+        {0x00, 0x10, {5}},
+        {0x00, 0x20, {6}},
+        {0x00, 0x40, {1}},
+        {0x00, 0x80, {2}},
+        {0x10, 0x40, {1}},
+        {0xFF, 0xFF, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.status1) + " " + std::to_string(c.status2));
@@ -177,7 +190,7 @@ TEST_F(MonitoringTest, DutyTextsAndThePanelsOutput)
     EXPECT_EQ(pwm.output, 1);
     EXPECT_EQ(pwm.panelText, "");  // PWM1 not read yet
     EXPECT_EQ(pwm.sliderValue, 0);
-    monitor.readPwmDuty();       // PWM3
+    monitor.readPwmDuty();        // PWM3
     pwm = monitor.readPwmDuty();  // PWM1
     EXPECT_EQ(pwm.output, 0);
     EXPECT_EQ(pwm.panelText, " 39%");

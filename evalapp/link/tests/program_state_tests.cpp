@@ -33,8 +33,7 @@ TEST(ProgramState, StartsEmpty)
     EXPECT_EQ(s.Dev_Address, 0);
     EXPECT_EQ(s.Reg_Read_Value, 0);
     EXPECT_EQ(s.Reg_Write_Value, 0);
-    for (const auto& row : s.Register_Table)
-        EXPECT_EQ(row, (std::array<int16_t, 4>{0, 0, 0, 0}));
+    for (const auto& row : s.Register_Table) EXPECT_EQ(row, (std::array<int16_t, 4>{0, 0, 0, 0}));
     EXPECT_EQ(s.Temp_Fraction, "");
     EXPECT_EQ(s.Fan_Label[0], "");
     EXPECT_FALSE(s.Show_Op_Point);

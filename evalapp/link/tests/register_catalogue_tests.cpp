@@ -56,18 +56,29 @@ TEST(RegisterCatalogue, Invariants)
 
     // Each set is used by exactly the registers it names; the generic set by all the others.
     const std::map<BitNameSet, std::set<int>> named = {
-        {Bit_Names_Config1, {0x40}},          {Bit_Names_IntStatus1, {0x41, 0x74}},
-        {Bit_Names_IntStatus2, {0x42, 0x75}}, {Bit_Names_VID, {0x43}},
-        {Bit_Names_Revision, {0x3F}},         {Bit_Names_PWMConfig, {0x5C, 0x5D, 0x5E}},
-        {Bit_Names_Trange, {0x5F, 0x60, 0x61}}, {Bit_Names_Acoustics1, {0x62}},
-        {Bit_Names_Acoustics2, {0x63}},       {Bit_Names_XORTest, {0x6F}},
-        {Bit_Names_Config2, {0x73}},          {Bit_Names_ExtRes1, {0x76}},
-        {Bit_Names_ExtRes2, {0x77}},          {Bit_Names_Config3, {0x78}},
-        {Bit_Names_ProchotStatus, {0x79}},    {Bit_Names_ProchotLimit, {0x7A}},
-        {Bit_Names_FanPPR, {0x7B}},           {Bit_Names_Hyst1, {0x6D}},
-        {Bit_Names_Hyst2, {0x6E}},            {Bit_Names_Value10, range(0x20, 0x27)},
+        {Bit_Names_Config1, {0x40}},
+        {Bit_Names_IntStatus1, {0x41, 0x74}},
+        {Bit_Names_IntStatus2, {0x42, 0x75}},
+        {Bit_Names_VID, {0x43}},
+        {Bit_Names_Revision, {0x3F}},
+        {Bit_Names_PWMConfig, {0x5C, 0x5D, 0x5E}},
+        {Bit_Names_Trange, {0x5F, 0x60, 0x61}},
+        {Bit_Names_Acoustics1, {0x62}},
+        {Bit_Names_Acoustics2, {0x63}},
+        {Bit_Names_XORTest, {0x6F}},
+        {Bit_Names_Config2, {0x73}},
+        {Bit_Names_ExtRes1, {0x76}},
+        {Bit_Names_ExtRes2, {0x77}},
+        {Bit_Names_Config3, {0x78}},
+        {Bit_Names_ProchotStatus, {0x79}},
+        {Bit_Names_ProchotLimit, {0x7A}},
+        {Bit_Names_FanPPR, {0x7B}},
+        {Bit_Names_Hyst1, {0x6D}},
+        {Bit_Names_Hyst2, {0x6E}},
+        {Bit_Names_Value10, range(0x20, 0x27)},
         {Bit_Names_Tach16, {0x29, 0x2B, 0x2D, 0x2F, 0x55, 0x57, 0x59, 0x5B}},
-        {Bit_Names_DynTmin1, {0x36}},         {Bit_Names_DynTmin2, {0x37}},
+        {Bit_Names_DynTmin1, {0x36}},
+        {Bit_Names_DynTmin2, {0x37}},
         {Bit_Names_Config4, {0x7D}},
     };
     std::set<int> generic = expected;
@@ -89,7 +100,14 @@ TEST(RegisterCatalogue, Invariants)
 
 TEST(RegisterCatalogue, ExactTexts)
 {
-    struct Case { int position; int address; std::string caption; std::string name; bool writable; bool shown; };
+    struct Case {
+        int position;
+        int address;
+        std::string caption;
+        std::string name;
+        bool writable;
+        bool shown;
+    };
     const Case cases[] = {
         {1, 0x3E, "Company ID", "Company ID", false, true},
         {7, 0x5F, "PWM1 Freq.", "Remote1 Trange/PWM1 Freq", true, true},
@@ -125,7 +143,10 @@ TEST(RegisterCatalogue, ExactTexts)
 
 TEST(RegisterCatalogue, BitNames)
 {
-    struct Case { BitNameSet set; BitNames names; };
+    struct Case {
+        BitNameSet set;
+        BitNames names;
+    };
     const Case cases[] = {
         {Bit_Names_Generic, {"Bit 0", "Bit 1", "Bit 2", "Bit 3", "Bit 4", "Bit 5", "Bit 6", "Bit 7"}},
         {Bit_Names_Value10, {"Bit 2", "Bit 3", "Bit 4", "Bit 5", "Bit 6", "Bit 7", "Bit 8", "Bit 9"}},

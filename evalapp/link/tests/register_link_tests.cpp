@@ -59,14 +59,12 @@ TEST_F(RegisterLinkTest, ReadValueAfterAWriteIsWhatTheHooksReadLast)
         int16_t readValue;
     };
     const Case cases[] = {
-        {0x76, 0x12, {}, kUnchanged},             // extended resolution: no read at all
-        {0x77, 0x34, {}, kUnchanged},
-        {0x5D, 0xE2, {}, 7},                      // the behaviour code
-        {0x36, 0x41, {{0x37, 0x99}}, 0x99},       // the value of 0x37
-        {0x78, 0x02, {{0x73, 0x05}}, 0x02},       // PHOT set: 0x78
-        {0x78, 0x00, {{0x73, 0x05}}, 0x05},       // PHOT clear: 0x73
-        {0x73, 0x05, {{0x78, 0x02}}, 0x02},
-        {0x4E, 0x90, {}, 0x90},                   // the value read back
+        {0x76, 0x12, {}, kUnchanged},                                // extended resolution: no read at all
+        {0x77, 0x34, {}, kUnchanged},       {0x5D, 0xE2, {}, 7},     // the behaviour code
+        {0x36, 0x41, {{0x37, 0x99}}, 0x99},                          // the value of 0x37
+        {0x78, 0x02, {{0x73, 0x05}}, 0x02},                          // PHOT set: 0x78
+        {0x78, 0x00, {{0x73, 0x05}}, 0x05},                          // PHOT clear: 0x73
+        {0x73, 0x05, {{0x78, 0x02}}, 0x02}, {0x4E, 0x90, {}, 0x90},  // the value read back
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << std::hex << "register 0x" << int(c.reg) << " value 0x" << c.value);
@@ -134,10 +132,10 @@ TEST_F(RegisterLinkTest, TableMatchesTheChipAfterASequenceOfWrites)
         int16_t value;
     };
     const Write sequence[] = {
-        {0x4E, 0x90}, {0x30, 0x40}, {0x5C, 0xE2}, {0x4E, 0x81},   // 0x4E back to its default
-        {0x73, 0x05}, {0x78, 0x03}, {0x7D, 0x01}, {0x64, 0x33},
-        {0x36, 0x41}, {0x37, 0xD8}, {0x64, 0x180},                 // 0x64 back (low byte 0x80)
-        {0x76, 0x12}, {0x77, 0x34}, {0x7B, 0x55}, {0x40, 0x10}, {0x7E, 0x99},
+        {0x4E, 0x90}, {0x30, 0x40},  {0x5C, 0xE2}, {0x4E, 0x81},  // 0x4E back to its default
+        {0x73, 0x05}, {0x78, 0x03},  {0x7D, 0x01}, {0x64, 0x33}, {0x36, 0x41},
+        {0x37, 0xD8}, {0x64, 0x180},  // 0x64 back (low byte 0x80)
+        {0x76, 0x12}, {0x77, 0x34},  {0x7B, 0x55}, {0x40, 0x10}, {0x7E, 0x99},
     };
     for (const Write& w : sequence) writeRegister(w.reg, w.value);
 
@@ -187,9 +185,8 @@ TEST_F(RegisterLinkTest, ComLinkIsCreatedAtTheFirstUseAndKept)
     EXPECT_EQ(fresh.state.Com_Link, first);
     EXPECT_EQ(fresh.link.Com_Link(), first);
     // One creation, so one box from the motherboard side that cannot load.
-    EXPECT_EQ(host.boxes.shown, (std::vector<host::RecordedBox>{
-                                    {errorBoxText(48, testing::kNoMotherboardLibrary), "SMBus ClassInit",
-                                     host::MsgIcon::Critical}}));
+    EXPECT_EQ(host.boxes.shown, (std::vector<host::RecordedBox>{{errorBoxText(48, testing::kNoMotherboardLibrary),
+                                                                 "SMBus ClassInit", host::MsgIcon::Critical}}));
 }
 
 TEST_F(RegisterLinkTest, ComLinkThatCannotBeCreatedFailsTheCallAndIsTriedAgain)
@@ -221,10 +218,9 @@ TEST_F(RegisterLinkTest, ComLinkThatCannotBeCreatedFailsTheCallAndIsTriedAgain)
 TEST_F(RegisterLinkTest, EmptyPrinterPortIsAnObjectNotSetError)
 {
     program.link.Com_Link()->PrinterPort(nullptr);
-    const std::function<void()> calls[] = {[&] { program.link.Read_Register(); },
-                                           [&] { program.link.Write_Register(); },
-                                           [&] { program.link.Send_Byte(0x90, 1); },
-                                           [&] { program.link.Receive_Byte(0x90); }};
+    const std::function<void()> calls[] = {
+        [&] { program.link.Read_Register(); }, [&] { program.link.Write_Register(); },
+        [&] { program.link.Send_Byte(0x90, 1); }, [&] { program.link.Receive_Byte(0x90); }};
     for (const auto& call : calls) {
         try {
             call();

@@ -118,7 +118,8 @@ const Named kMap[] = {
 
 TEST(RegisterMap, EveryNamedRegisterIsTheCatalogueEntryOfThatName)
 {
-    for (const Named& n : kMap) EXPECT_EQ(catalogueName(n.address), n.name) << "register 0x" << std::hex << int(n.address);
+    for (const Named& n : kMap)
+        EXPECT_EQ(catalogueName(n.address), n.name) << "register 0x" << std::hex << int(n.address);
 }
 
 TEST(RegisterMap, NamesEachRegisterOnce)

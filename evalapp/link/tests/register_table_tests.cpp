@@ -57,11 +57,27 @@ TEST_F(RegisterTableTest, InitFillsAddressesAndDefaultsAndKeepsLastValues)
     for (int row = kTrackedRegisters; row < kRegisterTableRows; ++row)
         EXPECT_EQ(fresh.Register_Table[row], (std::array<int16_t, 4>{0, 0, 0, 0})) << row;
 
-    struct Case { int row; int16_t reg; int16_t def; };
-    for (const Case c : {Case{0, 0x30, 0xFF}, {3, 0x40, 0x00}, {14, 0x4E, 0x81}, {15, 0x4F, 0x7F},
-                         {28, 0x5C, 0x62}, {31, 0x5F, 0xC4}, {36, 0x64, 0x80}, {39, 0x67, 0x5A},
-                         {42, 0x6A, 0x64}, {45, 0x6D, 0x44}, {46, 0x6E, 0x40}, {57, 0x7A, 0x00},
-                         {58, 0x7B, 0x55}, {59, 0x33, 0x64}, {61, 0x35, 0x64}, {64, 0x7D, 0x00}}) {
+    struct Case {
+        int row;
+        int16_t reg;
+        int16_t def;
+    };
+    for (const Case c : {Case{0, 0x30, 0xFF},
+                         {3, 0x40, 0x00},
+                         {14, 0x4E, 0x81},
+                         {15, 0x4F, 0x7F},
+                         {28, 0x5C, 0x62},
+                         {31, 0x5F, 0xC4},
+                         {36, 0x64, 0x80},
+                         {39, 0x67, 0x5A},
+                         {42, 0x6A, 0x64},
+                         {45, 0x6D, 0x44},
+                         {46, 0x6E, 0x40},
+                         {57, 0x7A, 0x00},
+                         {58, 0x7B, 0x55},
+                         {59, 0x33, 0x64},
+                         {61, 0x35, 0x64},
+                         {64, 0x7D, 0x00}}) {
         EXPECT_EQ(fresh.Register_Table[c.row][kColAddress], c.reg) << c.row;
         EXPECT_EQ(fresh.Register_Table[c.row][kColDefault], c.def) << c.row;
     }
@@ -69,11 +85,14 @@ TEST_F(RegisterTableTest, InitFillsAddressesAndDefaultsAndKeepsLastValues)
 
 TEST_F(RegisterTableTest, FlagsAndLastValuesMatchTheChipAfterASequenceOfWrites)
 {
-    struct Write { uint8_t reg; int16_t value; };
+    struct Write {
+        uint8_t reg;
+        int16_t value;
+    };
     const std::vector<Write> sequence = {
-        {0x4E, 0x90}, {0x30, 0x40}, {0x5C, 0xE2}, {0x4E, 0x81},  // 0x4E back to its default
-        {0x7B, 0x55}, {0x64, 0x33}, {0x73, 0x05}, {0x64, 0x80},  // 0x64 back to its default
-        {0x7D, 0x04}, {0x36, 0x41}, {0x37, 0xD8}, {0x30, 0x1FF}, // 0x30 back (low byte 0xFF)
+        {0x4E, 0x90}, {0x30, 0x40}, {0x5C, 0xE2}, {0x4E, 0x81},   // 0x4E back to its default
+        {0x7B, 0x55}, {0x64, 0x33}, {0x73, 0x05}, {0x64, 0x80},   // 0x64 back to its default
+        {0x7D, 0x04}, {0x36, 0x41}, {0x37, 0xD8}, {0x30, 0x1FF},  // 0x30 back (low byte 0xFF)
         {0x76, 0x12}, {0x77, 0x34}, {0x6E, 0x50}, {0x7E, 0x99},
     };
     std::map<uint8_t, int16_t> lastDiffering;
@@ -136,13 +155,15 @@ TEST_F(RegisterTableTest, UntrackedRegisterIsReadBackAndChangesNoRow)
 TEST_F(RegisterTableTest, WriteLeavesTheLinkStateAsTheLinkDescribes)
 {
     chip.regs[0x37] = 0x2A;
-    struct Case { uint8_t reg; int16_t value; int16_t readValue; };
-    for (const Case c : {Case{0x4E, 0x190, 0x90},   // low byte written, read back
-                         Case{0x5D, 0xE2, 7},       // the behaviour code
-                         Case{0x5C, 0x62, 3},
-                         Case{0x36, 0x01, 0x2A},    // the value of 0x37
-                         Case{0x40, 0x10, 0x10},
-                         Case{0x62, 0xA0, 0xA0}}) {
+    struct Case {
+        uint8_t reg;
+        int16_t value;
+        int16_t readValue;
+    };
+    for (const Case c : {Case{0x4E, 0x190, 0x90},                      // low byte written, read back
+                         Case{0x5D, 0xE2, 7},                          // the behaviour code
+                         Case{0x5C, 0x62, 3}, Case{0x36, 0x01, 0x2A},  // the value of 0x37
+                         Case{0x40, 0x10, 0x10}, Case{0x62, 0xA0, 0xA0}}) {
         chip.write(c.reg, c.value);
         EXPECT_EQ(s.Reg_Read_Value, c.readValue) << std::hex << int(c.reg);
         EXPECT_EQ(s.Reg_Address, c.reg);
@@ -153,14 +174,16 @@ TEST_F(RegisterTableTest, WriteLeavesTheLinkStateAsTheLinkDescribes)
 
 TEST_F(RegisterTableTest, PwmManualFollowsTheByteWritten)
 {
-    struct Case { uint8_t reg; uint8_t data; std::array<bool, 3> manual; };
+    struct Case {
+        uint8_t reg;
+        uint8_t data;
+        std::array<bool, 3> manual;
+    };
     const Case cases[] = {
-        {0x5C, 0xE2, {true, false, false}},
-        {0x5E, 0xFF, {true, false, true}},
-        {0x5D, 0xE0, {true, true, true}},
-        {0x5C, 0x62, {false, true, true}},   // written back out of manual mode
-        {0x5F, 0xE0, {false, true, true}},   // not a PWM configuration register
-        {0x5E, 0xC2, {false, true, false}},  // behaviour 6
+        {0x5C, 0xE2, {true, false, false}}, {0x5E, 0xFF, {true, false, true}},
+        {0x5D, 0xE0, {true, true, true}},   {0x5C, 0x62, {false, true, true}},  // written back out of manual mode
+        {0x5F, 0xE0, {false, true, true}},                                      // not a PWM configuration register
+        {0x5E, 0xC2, {false, true, false}},                                     // behaviour 6
     };
     for (const auto& c : cases) {
         chip.write(c.reg, c.data);
@@ -210,12 +233,13 @@ TEST_F(RegisterTableTest, ConfigurationCacheFollowsWrites)
 
 TEST_F(RegisterTableTest, CycleCodesComeFromTheirFields)
 {
-    struct Case { uint8_t dyn1; uint8_t dyn2; std::array<int16_t, 3> codes; };
-    for (const Case c : {Case{0x01, 0xC0, {0, 7, 0}},
-                         Case{0x01, 0xD8, {3, 7, 0}},
-                         Case{0x00, 0xC0, {0, 3, 0}},
-                         Case{0xFE, 0x3F, {7, 0, 7}},
-                         Case{0x00, 0x4D, {1, 1, 5}}}) {
+    struct Case {
+        uint8_t dyn1;
+        uint8_t dyn2;
+        std::array<int16_t, 3> codes;
+    };
+    for (const Case c : {Case{0x01, 0xC0, {0, 7, 0}}, Case{0x01, 0xD8, {3, 7, 0}}, Case{0x00, 0xC0, {0, 3, 0}},
+                         Case{0xFE, 0x3F, {7, 0, 7}}, Case{0x00, 0x4D, {1, 1, 5}}}) {
         chip.regs[0x36] = c.dyn1;
         chip.regs[0x37] = c.dyn2;
         model.Read_Cycle_Times();
@@ -273,13 +297,16 @@ TEST_F(RegisterTableTest, FailedReadLeavesTheFieldsReadSoFar)
 
 TEST_F(RegisterTableTest, SetConfig4Bit2WritesTheValueReadWithBit2)
 {
-    struct Case { uint8_t before; uint8_t written; };
+    struct Case {
+        uint8_t before;
+        uint8_t written;
+    };
     for (const Case c : {Case{0x01, 0x05}, Case{0x00, 0x04}, Case{0xF6, 0xF6}}) {
         chip.regs[0x7D] = c.before;
         chip.ops.clear();
         model.Set_Config4_Bit2();
-        EXPECT_EQ(chip.ops, (std::vector<BusOp>{{'R', 0x7D, c.before}, {'W', 0x7D, c.written},
-                                                {'R', 0x7D, c.written}}));
+        EXPECT_EQ(chip.ops,
+                  (std::vector<BusOp>{{'R', 0x7D, c.before}, {'W', 0x7D, c.written}, {'R', 0x7D, c.written}}));
         EXPECT_EQ(rowOf(0x7D)[kColChanged], 1);
         EXPECT_EQ(rowOf(0x7D)[kColLastValue], c.written);
     }

@@ -20,15 +20,15 @@ TEST(HandlerBoundary, AnErrorInAHandlerIsShownOnceAndTheProgramGoesOn)
     QPushButton button;
     int runs = 0;
     QObject::connect(&button, &QPushButton::clicked, &button, handler([&] {
-                         ++runs;
-                         throw AutomationError(ErrorCode::SubscriptOutOfRange);
-                     }));
+        ++runs;
+        throw AutomationError(ErrorCode::SubscriptOutOfRange);
+    }));
     button.click();
     button.click();
     EXPECT_EQ(runs, 2);
-    EXPECT_EQ(host.boxes.shown, (std::vector<host::RecordedBox>{
-                                    {"Error: 9, Subscript out of range", "QX3350 Evaluation Software"},
-                                    {"Error: 9, Subscript out of range", "QX3350 Evaluation Software"}}));
+    EXPECT_EQ(host.boxes.shown,
+              (std::vector<host::RecordedBox>{{"Error: 9, Subscript out of range", "QX3350 Evaluation Software"},
+                                              {"Error: 9, Subscript out of range", "QX3350 Evaluation Software"}}));
 
     // A fault of the program itself is shown the same way instead of ending the program.
     EXPECT_FALSE(runHandler([] { throw std::out_of_range("vector"); }));

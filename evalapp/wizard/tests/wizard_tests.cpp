@@ -11,15 +11,15 @@
 #include <QPushButton>
 
 #include "common/bool16.h"
-#include "platform/com/com.h"
-#include "evalapp/wizard/init_form.h"
 #include "evalapp/link/init_form_rows.h"
-#include "evalapp/ui/form_controls.h"
-#include "evalapp/mainwindow/main_form.h"
 #include "evalapp/link/tests/program_on_board.h"
+#include "evalapp/mainwindow/main_form.h"
 #include "evalapp/tests/app_fixture.h"
-#include "platform/controls/tab_control.h"
+#include "evalapp/ui/form_controls.h"
+#include "evalapp/wizard/init_form.h"
+#include "platform/com/com.h"
 #include "platform/controls/progress_bar.h"
+#include "platform/controls/tab_control.h"
 
 namespace qx::app {
 namespace {
@@ -191,7 +191,8 @@ TEST_F(WizardTest, FinishOnAPrinterRowFixesTheLinkForThatPortAndWiring)
 TEST_F(WizardTest, EveryRowOfALongListCanBeChosen)
 {
     startMachine([](sim::Machine& m) {
-        for (uint16_t i = 0; i < 10; ++i) addBoardOnNewPort(m, static_cast<uint16_t>(0x200 + 0x10 * i), Wiring::Plain, 0x5A);
+        for (uint16_t i = 0; i < 10; ++i)
+            addBoardOnNewPort(m, static_cast<uint16_t>(0x200 + 0x10 * i), Wiring::Plain, 0x5A);
     });
     InitForm& w = searchPrinterPort();
     const std::vector<std::string> found = rows(w);
@@ -214,8 +215,7 @@ TEST_F(WizardTest, NothingFoundThenBackAndANewSearch)
     click(w, "NextCMD");
     EXPECT_EQ(shownPage(w), 4);
     EXPECT_TRUE(rows(w).empty());
-    EXPECT_EQ(text(w, "SearchResultsLBL"),
-              "Sorry, no QX3350s were found. Please check all connections and try again");
+    EXPECT_EQ(text(w, "SearchResultsLBL"), "Sorry, no QX3350s were found. Please check all connections and try again");
     EXPECT_EQ(text(w, "SearchInsLBL"), "Click Back to continue...");
     EXPECT_FALSE(enabled(w, "FinishCMD"));
     EXPECT_FALSE(enabled(w, "NextCMD"));
@@ -261,8 +261,7 @@ TEST_F(WizardTest, PrinterPortTickedWithoutAnyPortFindsNothing)
     EXPECT_EQ(control<controls::ProgressBar>(w, "SearchProgress")->Max(), 0);
     EXPECT_EQ(shownPage(w), 4);
     EXPECT_TRUE(rows(w).empty());
-    EXPECT_EQ(text(w, "SearchResultsLBL"),
-              "Sorry, no QX3350s were found. Please check all connections and try again");
+    EXPECT_EQ(text(w, "SearchResultsLBL"), "Sorry, no QX3350s were found. Please check all connections and try again");
 }
 
 // The medium page follows what the communications library says of the motherboard's SMBus
@@ -402,9 +401,9 @@ TEST_F(WizardTest, MissingPortKitShowsTheLoadErrorAndTheWizardStillWorks)
 
     click(w, "NextCMD");
     click(w, "NextCMD");
-    EXPECT_EQ(takeBoxes(), (std::vector<host::RecordedBox>{
-                               {"Error: 91, Object variable or With block variable not set: PrinterPort",
-                                "InitFrm, PPort Search", host::MsgIcon::None}}));
+    EXPECT_EQ(takeBoxes(),
+              (std::vector<host::RecordedBox>{{"Error: 91, Object variable or With block variable not set: PrinterPort",
+                                               "InitFrm, PPort Search", host::MsgIcon::None}}));
     EXPECT_EQ(shownPage(w), 4);
     EXPECT_TRUE(rows(w).empty());
 }
@@ -493,9 +492,9 @@ TEST_F(WizardTest, FinishRunsTheStartUpOnTheBus)
     const Transfers chipBefore = {"5C[5C]->62", "5C[5D]->62", "5C[5E]->62", "5C[62]->00"};
     const Transfers all = busTransfers();
     EXPECT_EQ(Transfers(all.begin(), all.begin() + 4), chipBefore);
-    EXPECT_EQ(switchTransfers(), (Transfers{"92->00", "92<-40", "96<-1E", "94<-3F", "92<-48", "94<-BF", "90<-10",
-                                            "92->48", "92<-48", "90<-12", "90<-52", "92<-4A", "92<-4A", "92->4A",
-                                            "92<-4A", "94<-BF", "94<-BF"}));
+    EXPECT_EQ(switchTransfers(),
+              (Transfers{"92->00", "92<-40", "96<-1E", "94<-3F", "92<-48", "94<-BF", "90<-10", "92->48", "92<-48",
+                         "90<-12", "90<-52", "92<-4A", "92<-4A", "92->4A", "92<-4A", "94<-BF", "94<-BF"}));
     // Chip registers written at start-up: Configuration 4 only, first bit 1 cleared, then bit 2 set.
     Transfers writes;
     for (const std::string& t : all)

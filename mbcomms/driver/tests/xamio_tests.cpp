@@ -232,7 +232,7 @@ TEST_F(XamioTest, ASecondGrantFreesTheFirstMapAndARevokeLeavesNoOpenMapForOthers
     ASSERT_TRUE(request(other, otherDevice, kIoctlOpenPorts, {}, 0).ok);
     ASSERT_TRUE(request(proc, device, kIoctlOpenPorts, {}, 0).ok);
     EXPECT_EQ(machine.kernel().outstandingAllocations(), 1u);  // the first map was freed
-    EXPECT_TRUE(other.ports().allows(0x61, 1));                 // map 1 is shared by its users
+    EXPECT_TRUE(other.ports().allows(0x61, 1));                // map 1 is shared by its users
 
     ASSERT_TRUE(request(proc, device, kIoctlClosePorts, {}, 0).ok);
     EXPECT_EQ(machine.kernel().outstandingAllocations(), 0u);

@@ -55,9 +55,9 @@ TEST_F(ComTest, CreateObjectFailuresNameTheCause)
         const char* progId;
         const char* inText;
     } cases[] = {
-        {"NoSuchServer.Thing", "NoSuchServer.Thing"},       // no library of that name
-        {"QxTestServer.Gadget", "QxTestServer.Gadget"},      // library loads, class unknown
-        {"QxNoRegister.Thing", "QxComRegisterServer"},       // library without registration function
+        {"NoSuchServer.Thing", "NoSuchServer.Thing"},    // no library of that name
+        {"QxTestServer.Gadget", "QxTestServer.Gadget"},  // library loads, class unknown
+        {"QxNoRegister.Thing", "QxComRegisterServer"},   // library without registration function
         {"NoDot", "NoDot"},
     };
     for (const auto& c : cases) {
@@ -67,8 +67,9 @@ TEST_F(ComTest, CreateObjectFailuresNameTheCause)
     }
     const AutomationError missing = errorOf([] { CreateObject("NoSuchServer.Thing"); });
     EXPECT_NE(missing.description().find("libNoSuchServer.so"), std::string::npos) << missing.description();
-    EXPECT_TRUE(errorOf([] { CreateObjectByClassId(Guid::parse("00000000-0000-0000-0000-000000000001")); })
-                    .is(ErrorCode::CannotCreateObject));
+    EXPECT_TRUE(errorOf([] {
+                    CreateObjectByClassId(Guid::parse("00000000-0000-0000-0000-000000000001"));
+                }).is(ErrorCode::CannotCreateObject));
 }
 
 TEST_F(ComTest, BindByNameAtFirstCall)

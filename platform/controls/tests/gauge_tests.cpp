@@ -123,7 +123,8 @@ TEST_F(GaugeTest, WherePointersMeetAPressAboveTakesTheHighOneAndBelowTheLowOne)
         int taken;
         int other;
     };
-    for (const Case c : {Case{-1, Gauge::kHighPointer, Gauge::kLowPointer}, Case{+1, Gauge::kLowPointer, Gauge::kHighPointer}}) {
+    for (const Case c :
+         {Case{-1, Gauge::kHighPointer, Gauge::kLowPointer}, Case{+1, Gauge::kLowPointer, Gauge::kHighPointer}}) {
         SCOPED_TRACE(c.offset);
         setLimits(30, 30);
         seen.clear();

@@ -99,7 +99,8 @@ struct RenderCase {
 TEST(Render, EveryControlShowsItsStateInAnImageOfItsSize)
 {
     const RenderCase cases[] = {
-        {"tabs: the front page below the strip of captions", {320, 200},
+        {"tabs: the front page below the strip of captions",
+         {320, 200},
          [] {
              auto tabs = std::make_unique<TabControl>();
              tabs->addTab(colourPage(kCyan), "Main");
@@ -123,7 +124,8 @@ TEST(Render, EveryControlShowsItsStateInAnImageOfItsSize)
              EXPECT_TRUE(same(behind.pixelColor(160, 120), kYellow));
              EXPECT_EQ(pixelsOf(behind, kCyan), 0);
          }},
-        {"panel: raised bevel, caption along the top", {140, 60},
+        {"panel: raised bevel, caption along the top",
+         {140, 60},
          [] {
              auto panel = std::make_unique<Panel>();
              panel->Caption(" Fan 1 PWM");
@@ -143,7 +145,8 @@ TEST(Render, EveryControlShowsItsStateInAnImageOfItsSize)
              EXPECT_EQ(darkPixelsIn(image, caption.adjusted(0, 0, -110, 0)), 0);
              EXPECT_EQ(darkPixelsIn(image, QRect(3, captionBottom + 1, 134, 56 - captionBottom)), 0);
          }},
-        {"ribbon button pressed in", {90, 26},
+        {"ribbon button pressed in",
+         {90, 26},
          [] {
              auto ribbon = std::make_unique<RibbonButton>();
              ribbon->setText("On");
@@ -161,7 +164,9 @@ TEST(Render, EveryControlShowsItsStateInAnImageOfItsSize)
              EXPECT_GT(darkPixelsIn(in, QRect(30, 4, 30, 18)), 5);
              EXPECT_GT(darkPixelsIn(outImage, QRect(30, 4, 30, 18)), 5);
          }},
-        {"spin button: an up arrow above a down arrow", {18, 30}, [] { return std::make_unique<SpinButton>(); },
+        {"spin button: an up arrow above a down arrow",
+         {18, 30},
+         [] { return std::make_unique<SpinButton>(); },
          [](QWidget&, const QImage& image) {
              // Each arrow is a triangle: the row at its point is narrower than the row at its base.
              const auto arrowRows = [&](int top, int bottom) {
@@ -179,7 +184,8 @@ TEST(Render, EveryControlShowsItsStateInAnImageOfItsSize)
              EXPECT_LT(up.front(), up.back());
              EXPECT_GT(down.front(), down.back());
          }},
-        {"progress bar at a quarter", {202, 20},
+        {"progress bar at a quarter",
+         {202, 20},
          [] {
              auto bar = std::make_unique<ProgressBar>();
              bar->Max(66);
@@ -190,11 +196,14 @@ TEST(Render, EveryControlShowsItsStateInAnImageOfItsSize)
              // Filled from the left over a quarter of the width (about 50 of 202 columns), in the
              // full height inside the frame; the rest is empty.
              for (int x : {2, 25, 46})
-                 for (int y : {2, 10, 17}) EXPECT_TRUE(same(image.pixelColor(x, y), ProgressBar::kFillColour)) << x << "," << y;
+                 for (int y : {2, 10, 17})
+                     EXPECT_TRUE(same(image.pixelColor(x, y), ProgressBar::kFillColour)) << x << "," << y;
              for (int x : {55, 100, 199})
-                 for (int y : {2, 10, 17}) EXPECT_FALSE(same(image.pixelColor(x, y), ProgressBar::kFillColour)) << x << "," << y;
+                 for (int y : {2, 10, 17})
+                     EXPECT_FALSE(same(image.pixelColor(x, y), ProgressBar::kFillColour)) << x << "," << y;
          }},
-        {"lamp on", {16, 16},
+        {"lamp on",
+         {16, 16},
          [] {
              auto lamp = std::make_unique<Lamp>();
              lamp->Value(true);
@@ -208,14 +217,17 @@ TEST(Render, EveryControlShowsItsStateInAnImageOfItsSize)
                  EXPECT_FALSE(same(image.pixelColor(p), Lamp::kOnColour)) << p.x() << "," << p.y();
              EXPECT_EQ(pixelsOf(image, Lamp::kOffColour), 0);
          }},
-        {"lamp off", {16, 16}, [] { return std::make_unique<Lamp>(); },
+        {"lamp off",
+         {16, 16},
+         [] { return std::make_unique<Lamp>(); },
          [](QWidget&, const QImage& image) {
              for (QPoint p : {QPoint(8, 8), QPoint(4, 8), QPoint(12, 8), QPoint(8, 4), QPoint(8, 12)})
                  EXPECT_TRUE(same(image.pixelColor(p), Lamp::kOffColour)) << p.x() << "," << p.y();
              for (QPoint p : {QPoint(1, 1), QPoint(14, 14)}) EXPECT_FALSE(same(image.pixelColor(p), Lamp::kOffColour));
              EXPECT_EQ(pixelsOf(image, Lamp::kOnColour), 0);
          }},
-        {"slider: the thumb on the track at its value, the caption above", {48, 160},
+        {"slider: the thumb on the track at its value, the caption above",
+         {48, 160},
          [] {
              auto slider = std::make_unique<Slider>();
              slider->Caption("Fan1");
@@ -242,7 +254,8 @@ TEST(Render, EveryControlShowsItsStateInAnImageOfItsSize)
              EXPECT_GT(darkPixelsIn(image, QRect(0, 0, 48, top - 2)), 10);
              EXPECT_EQ(darkPixelsIn(image, QRect(0, top + 2, 10, bottom - top - 4)), 0);
          }},
-        {"gauge: bar from the bottom, a zone and the pointers beside the scale", {120, 260},
+        {"gauge: bar from the bottom, a zone and the pointers beside the scale",
+         {120, 260},
          [] {
              auto gauge = std::make_unique<Gauge>();
              gauge->Min(0);
@@ -261,7 +274,8 @@ TEST(Render, EveryControlShowsItsStateInAnImageOfItsSize)
              int barLeft = image.width(), barRight = -1;
              for (int y = 0; y < image.height(); ++y)
                  for (int x = 0; x < image.width(); ++x)
-                     if (same(image.pixelColor(x, y), Gauge::kBarColour)) barLeft = std::min(barLeft, x), barRight = std::max(barRight, x);
+                     if (same(image.pixelColor(x, y), Gauge::kBarColour))
+                         barLeft = std::min(barLeft, x), barRight = std::max(barRight, x);
              ASSERT_GT(barRight - barLeft, 5);
              const int middle = (barLeft + barRight) / 2;
              const std::vector<int> frame = rowsOf(image, middle, widget.palette().color(QPalette::Dark));
@@ -297,7 +311,8 @@ TEST(Render, EveryControlShowsItsStateInAnImageOfItsSize)
              for (double v : {2.1, 2.5, 3.5, 3.9}) EXPECT_TRUE(same(at(v), zone)) << v;
              for (double v : {0.5, 1.8, 4.2, 7.5}) EXPECT_TRUE(same(at(v), background)) << v;
          }},
-        {"strip chart: a trace at its values across the plot", {400, 200},
+        {"strip chart: a trace at its values across the plot",
+         {400, 200},
          [] {
              auto chart = std::make_unique<StripChart>();
              chart->AddTrace(0, kMagenta);

@@ -102,11 +102,9 @@ TEST_F(SliderTest, ValueFollowsThePointerRowWithFractionsAndStopsAtTheEnds)
         int row;
         double value;
     } cases[] = {
-        {top - 30, 255},                  // above the track
-        {top, 255},
-        {between, valueAtRow(between)},   // a row's value, with its fraction
-        {bottom, 0},
-        {bottom + 30, 0},                 // below the track
+        {top - 30, 255},                                  // above the track
+        {top, 255},      {between, valueAtRow(between)},  // a row's value, with its fraction
+        {bottom, 0},     {bottom + 30, 0},                // below the track
     };
     for (const auto& c : cases) {
         moveTo(&slider, {slider.width() / 2, c.row});

@@ -148,16 +148,13 @@ struct SpinCase {
 TEST(SpinButton, ArrowStepsTheNumberOfTheBoxWithinTheRange)
 {
     const SpinCase cases[] = {
-        {"45", 0, 255, +1, "46"},
-        {"45", 0, 255, -1, "44"},
-        {"45°C", 0, 255, +1, "46"},   // the number the text starts with
-        {"", 0, 100, +1, "1"},        // no number counts as 0
-        {"abc", 0, 100, -1, "0"},
-        {"100", 0, 100, +1, "100"},   // held at the maximum
-        {"300", 0, 255, +1, "255"},   // typed beyond the range
-        {"0", 0, 15, -1, "0"},        // held at the minimum
-        {"-7", 0, 15, +1, "0"},
-        {"7.5", 0, 15, +1, "9"},      // whole positions: 7.5 is 8 (halves to even)
+        {"45", 0, 255, +1, "46"},   {"45", 0, 255, -1, "44"},
+        {"45°C", 0, 255, +1, "46"},                              // the number the text starts with
+        {"", 0, 100, +1, "1"},                                   // no number counts as 0
+        {"abc", 0, 100, -1, "0"},   {"100", 0, 100, +1, "100"},  // held at the maximum
+        {"300", 0, 255, +1, "255"},                              // typed beyond the range
+        {"0", 0, 15, -1, "0"},                                   // held at the minimum
+        {"-7", 0, 15, +1, "0"},     {"7.5", 0, 15, +1, "9"},     // whole positions: 7.5 is 8 (halves to even)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text + std::string(c.direction > 0 ? " up" : " down"));

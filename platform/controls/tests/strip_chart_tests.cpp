@@ -39,7 +39,8 @@ protected:
     static std::vector<std::pair<double, double>> points(const QCPGraph* graph)
     {
         std::vector<std::pair<double, double>> out;
-        for (auto it = graph->data()->constBegin(); it != graph->data()->constEnd(); ++it) out.emplace_back(it->key, it->value);
+        for (auto it = graph->data()->constBegin(); it != graph->data()->constEnd(); ++it)
+            out.emplace_back(it->key, it->value);
         return out;
     }
 
@@ -157,11 +158,10 @@ struct ZoomCase {
 TEST_F(StripChartTest, DraggingAnArrowMovesThatEndOfItsAxis)
 {
     const ZoomCase cases[] = {
-        {0, true, 0.5, -20, 50},        // top arrow down: zoom in
-        {0, true, -0.25, -20, 155},     // top arrow up: zoom out
-        {0, false, -0.5, 50, 120},      // bottom arrow up
-        {1, false, -0.25, 5000, 20000},
-        {1, true, 5.0, 0, 200},         // stops short of an empty range
+        {0, true, 0.5, -20, 50},                                 // top arrow down: zoom in
+        {0, true, -0.25, -20, 155},                              // top arrow up: zoom out
+        {0, false, -0.5, 50, 120},                               // bottom arrow up
+        {1, false, -0.25, 5000, 20000}, {1, true, 5.0, 0, 200},  // stops short of an empty range
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.axis) + (c.upperEnd ? " upper" : " lower"));

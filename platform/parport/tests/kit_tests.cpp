@@ -32,8 +32,8 @@ TEST_F(Kit, ReportsItsPortsAndTheirBaseAddresses)
         int32_t result;
         int32_t base;
     };
-    for (const Case& c : {Case{1, 12, 1, 0x378}, Case{2, 12, 1, 0x278}, Case{3, 12, 0, -1}, Case{0, 12, 0, -1},
-                          Case{1, 8, 0, -1}}) {
+    for (const Case& c :
+         {Case{1, 12, 1, 0x378}, Case{2, 12, 1, 0x278}, Case{3, 12, 0, -1}, Case{0, 12, 0, -1}, Case{1, 8, 0, -1}}) {
         int32_t record[3] = {c.size, -1, -1};
         EXPECT_EQ(GetParallelPortInfo(c.port, record), c.result) << c.port << "/" << c.size;
         EXPECT_EQ(record[1], c.base) << c.port << "/" << c.size;

@@ -39,8 +39,8 @@ protected:
         image = dir + "/testdrv.sys";
         const auto bytes = readAll(QX_TEST_DRIVER);
         ASSERT_FALSE(bytes.empty());
-        std::ofstream(image, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                      static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(image, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
     void TearDown() override
     {
@@ -67,8 +67,8 @@ TEST_F(MachineTest, ServiceLifeWithMarkedForDeleteAndAStopThatWaitsForTheDevice)
     Handle manager = kNoHandle;
     const Handle service = create(manager);
     ASSERT_NE(service, kNoHandle);
-    EXPECT_EQ(proc.createService(manager, "testdrv", "x", kServiceAllAccess, kServiceKernelDriver,
-                                 kServiceDemandStart, kServiceErrorNormal, image),
+    EXPECT_EQ(proc.createService(manager, "testdrv", "x", kServiceAllAccess, kServiceKernelDriver, kServiceDemandStart,
+                                 kServiceErrorNormal, image),
               kNoHandle);
     EXPECT_EQ(proc.lastError(), ErrorServiceExists);
 
@@ -78,8 +78,8 @@ TEST_F(MachineTest, ServiceLifeWithMarkedForDeleteAndAStopThatWaitsForTheDevice)
     EXPECT_FALSE(proc.startService(service));
     EXPECT_EQ(proc.lastError(), ErrorServiceAlreadyRunning);
 
-    const Handle device = proc.createFile("\\\\.\\Global\\testdrv", kGenericRead | kGenericWrite, kShareNone,
-                                          Disposition::OpenExisting);
+    const Handle device =
+        proc.createFile("\\\\.\\Global\\testdrv", kGenericRead | kGenericWrite, kShareNone, Disposition::OpenExisting);
     ASSERT_NE(device, kNoHandle);
     EXPECT_FALSE(proc.controlService(service, kServiceControlStop));  // the device is open
     EXPECT_EQ(proc.lastError(), ErrorServiceCannotAcceptControl);
@@ -141,9 +141,9 @@ TEST_F(MachineTest, AServiceThatCannotStartStaysStoppedAndLeavesNoDevice)
         SCOPED_TRACE(c.what);
         machine.kernel().faults.deviceCreation = c.failDeviceCreation;
         const Handle manager = proc.openServiceManager(kManagerAllAccess);
-        const Handle service = proc.createService(manager, "TESTDRV", "TESTDRV", kServiceAllAccess,
-                                                  kServiceKernelDriver, kServiceDemandStart, kServiceErrorNormal,
-                                                  c.imagePath);
+        const Handle service =
+            proc.createService(manager, "TESTDRV", "TESTDRV", kServiceAllAccess, kServiceKernelDriver,
+                               kServiceDemandStart, kServiceErrorNormal, c.imagePath);
         EXPECT_FALSE(proc.startService(service));
         EXPECT_EQ(proc.lastError(), c.error);
         EXPECT_EQ(machine.service("TESTDRV")->state, ServiceState::Stopped);
