@@ -37,7 +37,8 @@ int noValue(const std::function<void()>& f)
     return 0;
 }
 
-const std::vector<Transfer>& byteAndWordTransfers()
+// Every transfer that reports a give-up through event 2.
+const std::vector<Transfer>& reportingTransfers()
 {
     static const std::vector<Transfer> transfers = {
         {"PortRead", [](SimBoardFixture& f) { return int(f.protocol->PortRead(0x5C, 0x3E)); }},
@@ -51,16 +52,29 @@ const std::vector<Transfer>& byteAndWordTransfers()
         {"WriteWord", [](SimBoardFixture& f) { return noValue([&] { f.protocol->WriteWord(0x5C, 0x6A, 0x1234); }); }},
         {"ShortRead", [](SimBoardFixture& f) { return int(f.protocol->ShortRead(0x90)); }},
         {"ShortWrite", [](SimBoardFixture& f) { return noValue([&] { f.protocol->ShortWrite(0x90, 0x85); }); }},
+        {"BlockRead",
+         [](SimBoardFixture& f) {
+             f.protocol->DeviceAddress(0xB0);
+             f.protocol->UsePEC(true);
+             f.protocol->BlockRead(0, 0);
+             return int(f.protocol->GetBlockReadData().int16Array()[2]);
+         }},
+        {"BlockWrite",
+         [](SimBoardFixture& f) {
+             f.protocol->DeviceAddress(0xB0);
+             f.protocol->UsePEC(true);
+             return noValue([&] { f.protocol->BlockWrite(1, std::vector<int16_t>{0, 0, 0, 0x77}); });
+         }},
     };
     return transfers;
 }
 
 // SCL held low: three back-offs of floor(r * 10) ms for r = 0.25, 0.55, 0.95, then event 2 with
 // the number of attempts, the lines set idle and the port let go; nothing was read.
-TEST(ArbitrationGiveUp, ByteAndWordTransfersBackOffThreeTimesThenRaiseEventTwo)
+TEST(ArbitrationGiveUp, TransfersBackOffThreeTimesThenRaiseEventTwo)
 {
     for (Wiring wiring : kWirings) {
-        for (const Transfer& t : byteAndWordTransfers()) {
+        for (const Transfer& t : reportingTransfers()) {
             SCOPED_TRACE(std::string(wiringName(wiring)) + ", " + t.name);
             SimBoardFixture f(wiring);
             f.protocol->ArbitrationOn(true);
@@ -91,6 +105,32 @@ TEST(ArbitrationGiveUp, ByteAndWordTransfersBackOffThreeTimesThenRaiseEventTwo)
             EXPECT_TRUE(f.events.empty());
             EXPECT_EQ(f.randomsDrawn, 0);
         }
+    }
+}
+
+// The memory frames give up the same way, silently.
+TEST(ArbitrationGiveUp, MemoryFramesBackOffThreeTimesThenReturnWithoutAnEvent)
+{
+    for (Wiring wiring : kWirings) {
+        SCOPED_TRACE(wiringName(wiring));
+        SimBoardFixture f(wiring);
+        f.board->eeprom().set(0x0123, 0x5A);
+        f.protocol->ArbitrationOn(true);
+        f.protocol->MaxArbitrationDenials(3);
+        f.eeprom->DeviceAddress(0xA0);
+        f.board->bus().setSclStuckLow(true);
+        f.randoms = {0.25, 0.55, 0.95};
+        f.clearRecords();
+        EXPECT_EQ(f.eeprom->ReadByte(0x01, 0x23), 0);
+        EXPECT_EQ(f.loop.waits(), (std::vector<int>{2, 5, 9}));
+        EXPECT_TRUE(f.events.empty());
+        EXPECT_FALSE(f.kitHoldsThePort());
+        EXPECT_EQ(f.engine->bus.attemptCount, 0);
+
+        f.board->bus().setSclStuckLow(false);
+        f.clearRecords();
+        EXPECT_EQ(f.eeprom->ReadByte(0x01, 0x23), 0x5A);
+        EXPECT_EQ(f.randomsDrawn, 0);
     }
 }
 
@@ -187,6 +227,96 @@ TEST(ArbitrationRetry, ChecksOffLetADeviceHoldingSdaSpoilTheTransferSilently)
     EXPECT_TRUE(f.events.empty());
     EXPECT_EQ(f.randomsDrawn, 0);
     EXPECT_TRUE(f.loop.turnsAt.empty());
+}
+
+// With the checks on, a healthy bus passes every check of every transfer in both wirings: the
+// data are right, no back-off is made and no event is raised.
+TEST(ArbitrationHealthyBus, EveryTransferPassesItsChecks)
+{
+    const struct {
+        const char* name;
+        std::function<void(SimBoardFixture&)> run;
+        std::function<void(SimBoardFixture&)> check;
+    } cases[] = {
+        {"PortWrite, PortRead",
+         [](SimBoardFixture& f) {
+             f.protocol->PortWrite(0x5C, 0x67, 0x3C);
+             EXPECT_EQ(f.protocol->PortRead(0x5C, 0x67), 0x3C);
+         },
+         [](SimBoardFixture& f) { EXPECT_EQ(f.board->log(f.board->chip()).text(), "S A5C+ W67+ W3C+ P S A5C+ W67+ P S A5D+ R3C- P"); }},
+        {"PortRead, repeated START",
+         [](SimBoardFixture& f) {
+             f.protocol->RepeatedStart(true);
+             EXPECT_EQ(f.protocol->PortRead(0x5C, 0x3E), 0x41);
+         },
+         [](SimBoardFixture& f) { EXPECT_EQ(f.board->log(f.board->chip()).text(), "S A5C+ W3E+ S A5D+ R41- P"); }},
+        {"WriteWord, ReadWord",
+         [](SimBoardFixture& f) {
+             f.protocol->WriteWord(0x5C, 0x6A, 0x1234);
+             EXPECT_EQ(f.protocol->ReadWord(0x5C, 0x6A), 0x34 * 256 + 0x34);
+         },
+         [](SimBoardFixture& f) { EXPECT_EQ(f.board->log(f.board->chip()).text(), "S A5C+ W6A+ W12+ W34+ P S A5C+ W6A+ P S A5D+ R34+ R34- P"); }},
+        {"ShortWrite, ShortRead",
+         [](SimBoardFixture& f) {
+             f.protocol->ShortWrite(0x96, 0xA5);
+             EXPECT_EQ(f.protocol->ShortRead(0x96), 0xA5);
+         },
+         [](SimBoardFixture& f) { EXPECT_EQ(f.board->log(f.board->switchDevice(3)).text(), "S A96+ WA5+ P S A97+ RA5- P"); }},
+        {"BlockWrite and BlockRead with PEC",
+         [](SimBoardFixture& f) {
+             f.protocol->DeviceAddress(0xB0);
+             f.protocol->UsePEC(true);
+             f.protocol->BlockWrite(2, std::vector<int16_t>{0, 0, 0, 0x11, 0x22});
+             EXPECT_TRUE(f.protocol->PECOK());
+             f.protocol->PECOK(false);
+             f.protocol->BlockRead(0, 0);
+             EXPECT_TRUE(f.protocol->PECOK());
+         },
+         [](SimBoardFixture& f) {
+             EXPECT_EQ(f.board->blockDevice().written(), (std::vector<uint8_t>{0x11, 0x22}));
+             const auto data = f.protocol->GetBlockReadData().int16Array();
+             for (size_t i = 0; i < 32; ++i) EXPECT_EQ(data[2 + i], f.board->blockDevice().readData()[i]) << i;
+         }},
+        {"BlockWrite and BlockRead without PEC",
+         [](SimBoardFixture& f) {
+             f.protocol->DeviceAddress(0xB0);
+             f.protocol->BlockWrite(1, std::vector<int16_t>{0, 0, 0, 0x33});
+             f.protocol->BlockRead(0, 0);
+         },
+         [](SimBoardFixture& f) {
+             EXPECT_EQ(f.board->blockDevice().written(), (std::vector<uint8_t>{0x33}));
+             const auto data = f.protocol->GetBlockReadData().int16Array();
+             for (size_t i = 0; i < 32; ++i) EXPECT_EQ(data[2 + i], f.board->blockDevice().readData()[i]) << i;
+         }},
+        {"memory frames",
+         [](SimBoardFixture& f) {
+             f.eeprom->DeviceAddress(0xA0);
+             f.eeprom->WriteByte(0x01, 0x23, 0x5A);
+             EXPECT_EQ(f.eeprom->ReadByte(0x01, 0x23), 0x5A);
+             f.eeprom->SetAddress(0x02, 0x00);
+             f.eeprom->SetEEPROMAddress(0x03, 0x00);
+             EXPECT_FALSE(f.eeprom->PageErase(0x80, 0x04, 0x00));
+             f.eeprom->SingleCommand(0xA0, 0x11);
+         },
+         [](SimBoardFixture& f) {
+             EXPECT_EQ(f.board->log(f.board->eeprom()).text(),
+                       "S AA0+ W01+ W23+ W5A+ P S AA0+ W01+ W23+ P S AA1+ R5A- P S AA0+ W02+ W00+ P "
+                       "S AA0+ W03+ W00+ P S AA0+ W80+ W04+ W00+ P S AA0+ W11+ P");
+         }},
+    };
+    for (Wiring wiring : kWirings) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(wiringName(wiring)) + ", " + c.name);
+            SimBoardFixture f(wiring);
+            f.protocol->ArbitrationOn(true);
+            c.run(f);
+            c.check(f);
+            EXPECT_TRUE(f.events.empty());
+            EXPECT_EQ(f.randomsDrawn, 0);
+            EXPECT_FALSE(f.kitHoldsThePort());
+            EXPECT_TRUE(f.busIdle());
+        }
+    }
 }
 
 // WaitAck after an address byte: the device's acknowledge ends the wait (after as many polls as
