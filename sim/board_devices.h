@@ -107,6 +107,7 @@ public:
     uint8_t readCount() const { return readCount_; }
     const std::vector<uint8_t>& readData() const { return readData_; }
     void setReadPec(ReadPec mode) { readPec_ = mode; }
+    ReadPec readPec() const { return readPec_; }
     // The PEC byte a block read sends after the data.
     uint8_t readPecByte() const;
 
