@@ -1,5 +1,5 @@
-// The bit-banged SMBus: settings, line checks, primitives, pauses and the byte and word
-// transfers.
+// The bit-banged SMBus: settings, line checks, primitives, pauses, the retry of a transfer, the
+// byte, word and block transfers, the board memory's frames and WaitAck.
 #include "comport/src/bit_banged_bus.h"
 
 #include <cmath>

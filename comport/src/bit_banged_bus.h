@@ -1,7 +1,9 @@
 // The bit-banged SMBus on the parallel port: its settings, the line checks, the primitives
-// (START, STOP, bytes, acknowledges), the pauses and the byte and word transfers. The bus drives
-// its two lines through PortLines and holds the port for each transfer or public primitive with
-// a PortClaim.
+// (START, STOP, bytes, acknowledges), the pauses, the byte and word transfers, the block
+// transfers with their packet error code, the board memory's frames and WaitAck. Every transfer
+// runs again after a random back-off when one of its line checks fails, up to
+// MaxArbitrationDenials times. The bus drives its two lines through PortLines and holds the port
+// for each transfer or public primitive with a PortClaim.
 #pragma once
 
 #include <array>
@@ -56,6 +58,7 @@ struct FrameStep {
 
 // One step of the SMBus packet error code (CRC-8, polynomial 0x07, most significant bit first).
 uint8_t pecStep(uint8_t crc, uint8_t byte);
+
 class BitBangedBus {
 public:
     BitBangedBus(ParallelPort& port, BusyFlag& busy);
@@ -123,6 +126,7 @@ public:
     void RandomBackOff();
     // The CRC over the bytes, kept step by step in pecSteps; FinalPEC takes the result.
     uint8_t ComputePEC(BlockFields& fields, std::span<const uint8_t> bytes);
+
     // A public primitive: refused during a transfer, holds the port for its run (PortClaim) and
     // sets the attempt count to 0 when it got the port.
     template <class Fn>

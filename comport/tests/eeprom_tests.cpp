@@ -123,5 +123,25 @@ TEST(Eeprom, FrameDelayIsKeptWithinRange)
     EXPECT_EQ(f.protocol->FrameDelay(), 1e10f);
 }
 
+// Every member of the block, memory and WaitAck side does its work: none refuses the call.
+TEST(ObjectTree, NoMemberRefusesItsWork)
+{
+    SimBoardFixture f(Wiring::Plain);
+    const std::vector<std::pair<const char*, std::function<void()>>> members = {
+        {"WaitAck", [&] { f.protocol->WaitAck(0); }},
+        {"BlockRead", [&] { f.protocol->BlockRead(0, 0); }},
+        {"BlockWrite", [&] { f.protocol->BlockWrite(1, std::vector<int16_t>{0, 0, 0, 1}); }},
+        {"GetBlockReadData", [&] { f.protocol->GetBlockReadData(); }},
+        {"GetPECData", [&] { f.protocol->GetPECData(); }},
+        {"SetAddress", [&] { f.eeprom->SetAddress(0, 0); }},
+        {"SetEEPROMAddress", [&] { f.eeprom->SetEEPROMAddress(0, 0); }},
+        {"ReadByte", [&] { f.eeprom->ReadByte(0, 0); }},
+        {"WriteByte", [&] { f.eeprom->WriteByte(0, 0, 0); }},
+        {"PageErase", [&] { f.eeprom->PageErase(0, 0, 0); }},
+        {"SingleCommand", [&] { f.eeprom->SingleCommand(0xA0, 0); }},
+    };
+    for (const auto& [name, call] : members) EXPECT_NO_THROW(call()) << name;
+}
+
 }  // namespace
 }  // namespace qx::comport
