@@ -1,6 +1,16 @@
 #include "sim/board_devices.h"
 
+#include "platform/host/host.h"
+
 namespace qx::sim {
+
+bool BoardEeprom::writing() const { return host::hostClock().monotonicSeconds() < writingUntil_; }
+
+void BoardEeprom::stop()
+{
+    if (stored_ && writeCycle_ > 0.0) writingUntil_ = host::hostClock().monotonicSeconds() + writeCycle_;
+    stored_ = false;
+}
 
 bool BoardEeprom::writeByte(uint8_t value)
 {
@@ -12,6 +22,7 @@ bool BoardEeprom::writeByte(uint8_t value)
         addressBytes_ = 2;
     } else {
         memory_[current_++] = value;
+        stored_ = true;
     }
     return true;
 }

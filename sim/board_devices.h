@@ -45,7 +45,9 @@ private:
 // A serial memory with 16-bit byte addresses: a write transaction sends the high and the low
 // address byte, then data bytes stored from that address on; a read transaction returns bytes
 // from the current address. The address moves on by one with every byte stored or read and is
-// kept between transactions. Power-on contents: 0xFF (erased).
+// kept between transactions. Power-on contents: 0xFF (erased). A write transaction that stored
+// bytes starts the memory's write cycle at its STOP: for that long (none by default) the memory
+// acknowledges nothing, so it reads as absent.
 class BoardEeprom : public SmbusDevice {
 public:
     static constexpr uint8_t kDefaultAddress = 0xA0;
@@ -53,24 +55,33 @@ public:
 
     explicit BoardEeprom(uint8_t address = kDefaultAddress) : address_(address), memory_(kSize, 0xFF) {}
     uint8_t address() const { return address_; }
+    void setAddress(uint8_t address) { address_ = static_cast<uint8_t>(address & 0xFE); }
+    // The write cycle's length in seconds on the host clock; true while one runs.
+    void setWriteCycle(double seconds) { writeCycle_ = seconds > 0.0 ? seconds : 0.0; }
+    double writeCycle() const { return writeCycle_; }
+    bool writing() const;
     uint16_t current() const { return current_; }
     uint8_t at(uint16_t location) const { return memory_[location]; }
     void set(uint16_t location, uint8_t value) { memory_[location] = value; }
 
-    bool acceptsAddress(uint8_t address) const override { return address == address_; }
+    bool acceptsAddress(uint8_t address) const override { return address == address_ && !writing(); }
     void start(bool read) override
     {
         if (!read) addressBytes_ = 0;
+        stored_ = false;
     }
     bool writeByte(uint8_t value) override;
     uint8_t readByte() override { return memory_[current_++]; }
-    void stop() override {}
+    void stop() override;
 
 private:
     uint8_t address_;
     std::vector<uint8_t> memory_;
     uint16_t current_ = 0;
     int addressBytes_ = 2;
+    bool stored_ = false;         // this transaction stored a byte
+    double writeCycle_ = 0.0;
+    double writingUntil_ = -1.0;  // host clock
 };
 
 // A device answering the block write (command 0xA0: count, count data bytes, optional PEC) and
@@ -96,6 +107,7 @@ public:
     uint8_t readCount() const { return readCount_; }
     const std::vector<uint8_t>& readData() const { return readData_; }
     void setReadPec(ReadPec mode) { readPec_ = mode; }
+    ReadPec readPec() const { return readPec_; }
     // The PEC byte a block read sends after the data.
     uint8_t readPecByte() const;
 

@@ -10,6 +10,13 @@
 //                           the south bridge whose SMBus host controller reaches the same chip
 //                           (default piix4; intel is an Intel bridge nobody lists; none leaves
 //                           the PCI bus empty; a PCI id such as 0x24138086 picks a listed one)
+//   eeprom=<even address>|none  where the board's serial memory answers (default 0xA0), or none
+//   writecycle=<ms>         the memory's write cycle after each write, 0 to 1000 (default 0)
+//   blockcount=<0-255>      the count byte of the block device's (0xB0) block read (default 32)
+//   blockpec=read|full      what the block device's read PEC covers: the read address, count and
+//                           data (default), or the whole transfer
+//   fault=sclstuck|sdastuck|none  a bus line held low from the start (default none)
+//   lateack=<reads>         every acknowledge on the board's bus comes that many line reads late
 //
 // Example: QX3350_SIM="wiring=inverted,chip=0x5A". Keys and values ignore case and blanks; an
 // unknown key or a value not understood is reported on standard error and ignored.
@@ -52,6 +59,7 @@ void buildDefaultSetup(Machine& machine, std::string_view options);
 // The set-up steps, in the order they run.
 void setupParallelBoard(Machine& machine, SetupOptions& options);
 void setupChipBehaviour(Machine& machine, SetupOptions& options);
+void setupBoardBus(Machine& machine, SetupOptions& options);  // sim/board_bus_setup.cpp
 void setupSouthBridge(Machine& machine, SetupOptions& options);  // sim/south_bridge.cpp
 
 }  // namespace qx::sim

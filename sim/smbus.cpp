@@ -67,6 +67,7 @@ public:
 
     void onStart()
     {
+        cancelLateAck();
         pull(false);
         if (!device_) log_->add({BusEvent::Kind::Start, 0, false});
         selected_ = false;
@@ -77,6 +78,7 @@ public:
 
     void onStop()
     {
+        cancelLateAck();
         pull(false);
         if (!device_) {
             log_->add({BusEvent::Kind::Stop, 0, false});
@@ -135,7 +137,7 @@ public:
                 log_->add({BusEvent::Kind::Start, 0, false});
                 log_->add({BusEvent::Kind::Address, shift_, true});
                 device_->start(read_);
-                pull(true);
+                acknowledge(true);
                 phase_ = Phase::AddressAck;
             } else {
                 phase_ = Phase::Ignore;
@@ -146,11 +148,12 @@ public:
             if (device_) {
                 ack_ = device_->writeByte(shift_);
                 log_->add({BusEvent::Kind::Write, shift_, ack_});
-                pull(ack_);
+                acknowledge(ack_);
             }
             phase_ = Phase::WriteAck;
             break;
         case Phase::AddressAck:
+            cancelLateAck();
             pull(false);
             if (!device_ && !ack_) {
                 phase_ = Phase::Ignore;  // nobody answered
@@ -161,6 +164,7 @@ public:
             }
             break;
         case Phase::WriteAck:
+            cancelLateAck();
             pull(false);
             beginWriteByte();
             break;
@@ -185,8 +189,34 @@ public:
         }
     }
 
+    // One line read has passed: a late acknowledge that has waited long enough pulls SDA.
+    void lineReadPassed()
+    {
+        if (ackDelay_ > 0 && --ackDelay_ == 0) {
+            --bus_.lateAcksWaiting_;
+            pull(true);
+        }
+    }
+
 private:
     enum class Phase : uint8_t { Idle, Address, AddressAck, WriteData, WriteAck, ReadData, ReadAck, Ignore };
+
+    // The device's acknowledge: at once, or after the bus's late-acknowledge reads.
+    void acknowledge(bool ack)
+    {
+        if (ack && bus_.lateAck_ > 0) {
+            if (ackDelay_ == 0) ++bus_.lateAcksWaiting_;
+            ackDelay_ = bus_.lateAck_;
+            return;
+        }
+        pull(ack);
+    }
+    void cancelLateAck()
+    {
+        if (ackDelay_ == 0) return;
+        ackDelay_ = 0;
+        --bus_.lateAcksWaiting_;
+    }
 
     void pull(bool low)
     {
@@ -223,6 +253,7 @@ private:
     bool ack_ = false;
     bool selected_ = false;
     bool pulling_ = false;
+    int ackDelay_ = 0;  // line reads until a late acknowledge pulls SDA
 };
 
 OpenDrainBus::OpenDrainBus()
@@ -305,6 +336,12 @@ void OpenDrainBus::setSdaStuckLow(bool stuck)
 void OpenDrainBus::otherMasterHoldsSda(int reads)
 {
     otherMasterReads_ = reads > 0 ? reads : 0;
+    settle();
+}
+
+void OpenDrainBus::countLateAcks()
+{
+    for (BitSlave* s : active_) s->lineReadPassed();
     settle();
 }
 

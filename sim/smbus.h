@@ -117,11 +117,16 @@ public:
     // master's release until it pulls SCL low again.
     void stretchClock(int pulses) { stretchLeft_ = pulses > 0 ? pulses : 0; }
     int stretchesLeft() const { return stretchLeft_; }
+    // Every acknowledge a device gives reaches SDA only after `reads` further line reads, and
+    // only while the acknowledge clock has not ended (0: at once).
+    void acknowledgeLate(int reads) { lateAck_ = reads > 0 ? reads : 0; }
+    int lateAcknowledge() const { return lateAck_; }
 
     // The board calls this after each read of the line levels.
     void lineRead()
     {
         if (otherMasterReads_ > 0 && --otherMasterReads_ == 0) settle();
+        if (lateAcksWaiting_ > 0) countLateAcks();
     }
 
 private:
@@ -129,6 +134,7 @@ private:
     BitSlave* slaveOf(const SmbusDevice& device) const;
     void setMasterScl(bool low);
     void settle();
+    void countLateAcks();
 
     bool scl_ = true;
     bool sda_ = true;
@@ -140,6 +146,8 @@ private:
     int stretchLeft_ = 0;
     int otherMasterReads_ = 0;
     int slaveSdaPulls_ = 0;
+    int lateAck_ = 0;
+    int lateAcksWaiting_ = 0;
     LineOrder order_ = LineOrder::SdaWhileSclLow;
     TransactionLog log_;
     std::vector<std::unique_ptr<BitSlave>> slaves_;  // [0] is the monitor that writes log_

@@ -68,6 +68,7 @@ public:
     virtual float ReadWord(uint8_t DeviceAddress, uint8_t AddressPointer) = 0;
     virtual void ShortWrite(uint8_t DeviceAddress, uint8_t Data) = 0;
     virtual uint8_t ShortRead(uint8_t DeviceAddress) = 0;
+    // Waits up to Timeout seconds for a device to pull SDA low: true when one did.
     virtual bool WaitAck(uint8_t Timeout) = 0;
     virtual bool RelativeDelayOn() = 0;  // shared
     virtual void RelativeDelayOn(bool value) = 0;
@@ -111,6 +112,10 @@ public:
     virtual int16_t Detect(int16_t port) = 0;
     virtual int16_t TotalSpeed() = 0;
     virtual void TotalSpeed(int16_t value) = 0;
+    // Block transfers on DeviceAddress. BlockRead (command 0xA1) reads 32 bytes into the buffer
+    // that GetBlockReadData copies; its arguments are ignored and its result is empty.
+    // BlockWrite (command 0xA0) sends Data elements 3 to ByteCount + 2; ByteCount (at most 32),
+    // the array and every element (0 to 255) are checked before anything is sent.
     virtual qx::Variant BlockRead(uint8_t HighByte, uint8_t LowByte) = 0;
     virtual void BlockWrite(uint8_t ByteCount, const qx::Variant& Data) = 0;
     virtual bool PECOK() = 0;
@@ -120,7 +125,8 @@ public:
     virtual void UsePEC(bool value) = 0;
     virtual qx::Variant GetPECData() = 0;
 
-    // SMBusProtocallError(ErrorNumber, ErrorDescription).
+    // SMBusProtocallError(ErrorNumber, ErrorDescription): 1 when a block read's count was not 32,
+    // 2 when a transfer gave up after MaxArbitrationDenials back-offs (only with ArbitrationOn).
     virtual qx::com::Event<int16_t, std::string>& SMBusProtocallError() = 0;
 };
 
@@ -147,7 +153,9 @@ public:
     virtual void DeviceAddress(uint8_t value) = 0;
 };
 
-// The board memory on the parallel-port SMBus.
+// The board memory on the parallel-port SMBus (16-bit byte addresses) at the shared
+// DeviceAddress. Its frames report nothing: an absent memory reads 0xFF, and a frame that gave up
+// returns quietly.
 class _EEPROM : public qx::com::Object {
 public:
     virtual float FrameDelay() = 0;  // shared
@@ -159,10 +167,12 @@ public:
     virtual void SetAddress(uint8_t HighByte, uint8_t LowByte) = 0;
     virtual uint8_t ReadByte(uint8_t HighByte, uint8_t LowByte) = 0;
     virtual void WriteByte(uint8_t HighByte, uint8_t LowByte, uint8_t Data) = 0;
+    // False, whether or not the frame was sent.
     virtual bool PageErase(uint8_t CommandByte, uint8_t HighByte, uint8_t LowByte) = 0;
     virtual uint8_t DeviceAddress() = 0;  // shared
     virtual void DeviceAddress(uint8_t value) = 0;
     virtual void SetEEPROMAddress(uint8_t HighByte, uint8_t LowByte) = 0;
+    // Sends CommandByte to the device at DeviceAddress (not the shared address).
     virtual void SingleCommand(uint8_t DeviceAddress, uint8_t CommandByte) = 0;
 
     // EEPROMError(ErrorNumber, ErrorDescription).

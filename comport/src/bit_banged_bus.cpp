@@ -1,8 +1,9 @@
-// The bit-banged SMBus: settings, line checks, primitives, pauses and the byte and word
-// transfers.
+// The bit-banged SMBus: settings, line checks, primitives, pauses, the retry of a transfer, the
+// byte, word and block transfers, the board memory's frames and WaitAck.
 #include "comport/src/bit_banged_bus.h"
 
 #include <cmath>
+#include <random>
 
 #include "common/errors.h"
 #include "common/rounding.h"
@@ -10,7 +11,19 @@
 
 namespace qx::comport {
 
-BitBangedBus::BitBangedBus(ParallelPort& port, BusyFlag& busy) : port_(port), busy_(busy) {}
+namespace {
+// The back-off's default source: a generator seeded once per bus from the system's entropy.
+std::function<double()> seededUniform()
+{
+    auto generator = std::make_shared<std::mt19937>(std::random_device{}());
+    return [generator] { return std::uniform_real_distribution<double>(0.0, 1.0)(*generator); };
+}
+}  // namespace
+
+BitBangedBus::BitBangedBus(ParallelPort& port, BusyFlag& busy)
+    : randomSource(seededUniform()), port_(port), busy_(busy)
+{
+}
 
 // ---- Settings ----------------------------------------------------------------------------------
 
@@ -97,6 +110,16 @@ void BitBangedBus::pause(float v)
 void BitBangedBus::BitDelayWait() { pause(Delay); }
 void BitBangedBus::FrameDelayWait() { pause(FrameDelay); }
 
+void BitBangedBus::RandomBackOff()
+{
+    double r = randomSource ? randomSource() : 0.0;
+    if (!(r >= 0.0 && r < 1.0)) r = 0.0;  // a source that leaves [0, 1) waits least
+    const auto milliseconds = static_cast<uint32_t>(std::floor(r * 0.01 * 1000.0));
+    host::Clock& clock = host::hostClock();
+    const uint32_t start = clock.tickCount();
+    while (clock.tickCount() - start < milliseconds) host::processEvents();
+    ++attemptCount;
+}
 // ---- Primitives --------------------------------------------------------------------------------
 
 void BitBangedBus::SendStartBit()
@@ -210,6 +233,29 @@ void BitBangedBus::SendMAck()
     WriteLine(LineBothLow);
 }
 
+void BitBangedBus::ClockSlowAck()
+{
+    host::Clock& clock = host::hostClock();
+    const double begun = clock.monotonicSeconds();
+    WriteLine(LineSclLow);
+    WriteLine(LineIdle);
+    if (SclHighTest()) return;
+    while (clock.monotonicSeconds() - begun < kSlowAckTime) host::processEvents();
+    WriteLine(LineSclLow);
+    WriteLine(LineBothLow);
+}
+
+bool BitBangedBus::ClockPecAck()
+{
+    WriteLine(LineSclLow);
+    WriteLine(LineIdle);
+    if (SclHighTest()) return false;
+    const bool acknowledged = !lines_.sdaHigh(kSdaStatusBit);
+    BitDelayWait();
+    WriteLine(LineSclLow);
+    WriteLine(LineBothLow);
+    return acknowledged;
+}
 // ---- Transfers ---------------------------------------------------------------------------------
 
 namespace {
@@ -231,21 +277,42 @@ private:
 }  // namespace
 
 // Holds the port for the transfer (PortClaim) and runs the attempt, which returns false when a
-// step failed its check: the transfer ends there. A transfer that ran to its end pauses for the
-// frame delay before or after the release, as its order says. However it ends, the abort state
-// is cleared after the release.
+// step failed its check. A failed attempt is run again from its start after a random back-off,
+// until MaxArbitrationDenials back-offs have been made: each failure costs one back-off, so the
+// loop ends. A transfer that ran to its end pauses for the frame delay before or after the
+// release, as its shape says. However it ends, the abort state is cleared after the release.
 template <class Attempt>
-BitBangedBus::Outcome BitBangedBus::runTransfer(EndOrder order, Attempt&& attempt)
+void BitBangedBus::runTransfer(Result& result, Shape shape, Attempt&& attempt)
 {
     BusyScope busy(busy_);
     const AbortStateClear clearAtEnd(*this);
-    PortClaim claim(port_);
-    if (!claim) return Outcome::NotClaimed;
-    if (!attempt()) return Outcome::GaveUp;
-    if (order == EndOrder::PauseThenRelease) FrameDelayWait();
+    PortClaim claim(port_, shape.claim);
+    if (!claim) {
+        result.outcome = Outcome::NotClaimed;
+        return;
+    }
+    while (!attempt()) {
+        if (attemptCount >= MaxArbitrationDenials) {
+            result.outcome = Outcome::GaveUp;
+            result.attempts = attemptCount;
+            return;
+        }
+        if (shape.releaseForBackOff) {
+            WriteLine(LineIdle);
+            claim.release();
+        }
+        RandomBackOff();
+        abortFlag = false;
+        if (shape.releaseForBackOff && !claim.claimAgain()) {
+            result.outcome = Outcome::GaveUp;  // the port was lost between attempts
+            result.attempts = attemptCount;
+            return;
+        }
+    }
+    if (result.outcome != Outcome::WrongCount) result.outcome = Outcome::Done;
+    if (shape.end == EndOrder::PauseThenRelease) FrameDelayWait();
     claim.release();
-    if (order == EndOrder::ReleaseThenPause) FrameDelayWait();
-    return Outcome::Done;
+    if (shape.end == EndOrder::ReleaseThenPause) FrameDelayWait();
 }
 
 bool BitBangedBus::startOk()
@@ -285,7 +352,7 @@ bool BitBangedBus::readOneByteOk(uint8_t deviceAddress, uint32_t& value)
 BitBangedBus::Result BitBangedBus::PortWrite(uint8_t deviceAddress, uint8_t addressPointer, uint8_t data)
 {
     Result r;
-    r.outcome = runTransfer(EndOrder::PauseThenRelease, [&] {
+    runTransfer(r, kPortTransfer, [&] {
         return startOk() && sendAcked(deviceAddress) && sendAcked(addressPointer) && sendAcked(data) && stopOk();
     });
     return r;
@@ -294,7 +361,7 @@ BitBangedBus::Result BitBangedBus::PortWrite(uint8_t deviceAddress, uint8_t addr
 BitBangedBus::Result BitBangedBus::PortRead(uint8_t deviceAddress, uint8_t addressPointer)
 {
     Result r;
-    r.outcome = runTransfer(EndOrder::PauseThenRelease, [&] {
+    runTransfer(r, kPortTransfer, [&] {
         r.value = 0;
         if (!startOk() || !sendAcked(deviceAddress) || !sendAcked(addressPointer)) return false;
         if (RepeatedStart) {
@@ -318,7 +385,7 @@ BitBangedBus::Result BitBangedBus::WriteWord(uint8_t deviceAddress, uint8_t addr
     const auto high = static_cast<uint8_t>((word >> 8) & 0xFF);
     const auto low = static_cast<uint8_t>(word & 0xFF);
     Result r;
-    r.outcome = runTransfer(EndOrder::ReleaseThenPause, [&] {
+    runTransfer(r, kShortTransfer, [&] {
         return startOk() && sendAcked(deviceAddress) && sendAcked(addressPointer) && sendAcked(high) &&
                sendAcked(low) && stopOk();
     });
@@ -330,7 +397,7 @@ BitBangedBus::Result BitBangedBus::ReadWord(uint8_t deviceAddress, uint8_t addre
     uint8_t first = 0;
     uint8_t second = 0;
     Result r;
-    r.outcome = runTransfer(EndOrder::ReleaseThenPause, [&] {
+    runTransfer(r, kShortTransfer, [&] {
         first = second = 0;
         if (!startOk() || !sendAcked(deviceAddress) || !sendAcked(addressPointer)) return false;
         SendStopBit();  // the START is made before the STOP's result is looked at
@@ -352,19 +419,187 @@ BitBangedBus::Result BitBangedBus::ReadWord(uint8_t deviceAddress, uint8_t addre
 BitBangedBus::Result BitBangedBus::ShortWrite(uint8_t deviceAddress, uint8_t data)
 {
     Result r;
-    r.outcome = runTransfer(EndOrder::ReleaseThenPause,
-                            [&] { return startOk() && sendAcked(deviceAddress) && sendAcked(data) && stopOk(); });
+    runTransfer(r, kShortTransfer,
+                [&] { return startOk() && sendAcked(deviceAddress) && sendAcked(data) && stopOk(); });
     return r;
 }
 
 BitBangedBus::Result BitBangedBus::ShortRead(uint8_t deviceAddress)
 {
     Result r;
-    r.outcome = runTransfer(EndOrder::ReleaseThenPause, [&] {
+    runTransfer(r, kShortTransfer, [&] {
         r.value = 0;
         return readOneByteOk(deviceAddress, r.value);
     });
     return r;
+}
+
+// ---- Block transfers ---------------------------------------------------------------------------
+
+uint8_t pecStep(uint8_t crc, uint8_t byte)
+{
+    for (int bit = 7; bit >= 0; --bit) {
+        const bool feedback = ((crc >> 7) & 1) != ((byte >> bit) & 1);
+        crc = static_cast<uint8_t>(crc << 1);
+        if (feedback) crc ^= 0x07;
+    }
+    return crc;
+}
+
+uint8_t BitBangedBus::ComputePEC(BlockFields& fields, std::span<const uint8_t> bytes)
+{
+    uint8_t crc = 0;
+    for (size_t i = 0; i < bytes.size() && i < pecSteps.size(); ++i) {
+        crc = pecStep(crc, bytes[i]);
+        pecSteps[i] = crc;
+    }
+    fields.FinalPEC = crc;
+    return crc;
+}
+
+BitBangedBus::Result BitBangedBus::BlockRead(BlockFields& fields)
+{
+    const auto writeAddress = static_cast<uint8_t>(DeviceAddress & 0xFE);
+    const auto readAddress = static_cast<uint8_t>(DeviceAddress | 1);
+    Result r;
+    runTransfer(r, kBlockTransfer, [&] {
+        r.outcome = Outcome::Done;
+        fields.buffer[0] = readAddress;
+        if (!startOk() || !sendAcked(writeAddress) || !sendAcked(kBlockReadCommand)) return false;
+        SendPreStart();
+        if (abortFlag || !startOk() || !sendAcked(readAddress)) return false;
+        fields.count = ClockInByte();
+        if (abortFlag) return false;
+        if (fields.count != kBlockLength) {
+            // Not acknowledged, so the device lets go of the bus; then STOP.
+            r.outcome = Outcome::WrongCount;
+            SendNAck();
+            return !abortFlag && stopOk();
+        }
+        SendMAck();
+        if (abortFlag) return false;
+        for (size_t i = 2; i < 2 + kBlockLength; ++i) {
+            fields.buffer[i] = ClockInByte();
+            if (abortFlag) return false;
+            if (i + 1 < 2 + kBlockLength || fields.UsePEC) SendMAck();
+            else SendNAck();
+            if (abortFlag) return false;
+        }
+        if (fields.UsePEC) {
+            fields.receivedPec = ClockInByte();
+            if (abortFlag) return false;
+            SendNAck();
+            if (abortFlag) return false;
+        }
+        if (!stopOk()) return false;
+        if (fields.UsePEC) {
+            fields.buffer[1] = fields.count;
+            std::array<uint8_t, 2 + kBlockLength> covered{};
+            for (size_t i = 0; i < covered.size(); ++i) covered[i] = static_cast<uint8_t>(fields.buffer[i]);
+            fields.PECOK = fields.receivedPec == ComputePEC(fields, covered);
+        }
+        return true;
+    });
+    return r;
+}
+
+BitBangedBus::Result BitBangedBus::BlockWrite(BlockFields& fields, std::span<const uint8_t> data)
+{
+    // Address as sent, command, count, data: what the PEC covers.
+    std::vector<uint8_t> frame = {static_cast<uint8_t>(DeviceAddress & 0xFE), kBlockWriteCommand,
+                                  static_cast<uint8_t>(data.size())};
+    frame.insert(frame.end(), data.begin(), data.end());
+    Result r;
+    runTransfer(r, kBlockTransfer, [&] {
+        SendPreStart();
+        if (abortFlag || !startOk()) return false;
+        for (size_t k = 0; k < 3; ++k)
+            if (!sendAcked(frame[k])) return false;
+        for (size_t k = 3; k < frame.size(); ++k) {
+            ClockOutByte(frame[k]);
+            if (abortFlag) return false;
+            if (fields.BlockWriteWaitAck) ClockSlowAck();
+            else ClockAck();
+            if (abortFlag) return false;
+        }
+        if (fields.UsePEC) {
+            ClockOutByte(ComputePEC(fields, frame));
+            if (abortFlag) return false;
+            fields.PECOK = ClockPecAck();
+            if (abortFlag) return false;
+        }
+        return stopOk();
+    });
+    return r;
+}
+
+// ---- Board-memory frames -----------------------------------------------------------------------
+
+BitBangedBus::Result BitBangedBus::MemoryFrame(std::span<const FrameStep> steps)
+{
+    Result r;
+    runTransfer(r, kMemoryFrame, [&] {
+        r.value = 0;
+        for (const FrameStep& step : steps) {
+            switch (step.kind) {
+            case FrameStep::Start: SendStartBit(); break;
+            case FrameStep::Send:
+                ClockOutByte(step.byte);
+                if (!abortFlag) ClockAck();
+                break;
+            case FrameStep::SendUnacked:
+                ClockOutByte(step.byte);
+                if (!abortFlag) SendNAck();
+                break;
+            case FrameStep::Stop: SendStopBit(); break;
+            case FrameStep::StopThenStart:
+                SendStopBit();
+                SendStartBit();
+                break;
+            case FrameStep::Receive:
+                r.value = ClockInByte();
+                if (!abortFlag) SendNAck();
+                break;
+            }
+            if (abortFlag) return false;
+        }
+        return true;
+    });
+    return r;
+}
+
+// ---- WaitAck -----------------------------------------------------------------------------------
+
+// Releases SDA with SCL low and polls SDA, one message-loop turn per poll, until a device pulls
+// it low (true) or the clock passes timeout seconds (false): the clock bounds the loop.
+bool BitBangedBus::waitForSdaLow(uint8_t timeout)
+{
+    WriteLine(LineSclLow);
+    host::Clock& clock = host::hostClock();
+    const double deadline = clock.monotonicSeconds() + timeout;
+    for (;;) {
+        if (!lines_.sdaHigh(kSdaStatusBit)) return true;
+        host::processEvents();
+        if (clock.monotonicSeconds() > deadline) return false;
+    }
+}
+
+bool BitBangedBus::WaitAck(uint8_t timeout)
+{
+    BusyScope busy(busy_);
+    if (port_.claimed) {
+        if (!waitForSdaLow(timeout)) return false;
+        WriteLine(LineSdaLow);
+        BitDelayWait();
+        WriteLine(LineBothLow);
+        return true;
+    }
+    PortClaim claim(port_, PortClaim::When::Always);  // released on every way out
+    if (!claim || !waitForSdaLow(timeout)) return false;
+    WriteLine(LineIdle);
+    BitDelayWait();
+    WriteLine(LineBothLow);
+    return true;
 }
 
 }  // namespace qx::comport

@@ -1,10 +1,16 @@
 // The bit-banged SMBus on the parallel port: its settings, the line checks, the primitives
-// (START, STOP, bytes, acknowledges), the pauses and the byte and word transfers. The bus drives
-// its two lines through PortLines and holds the port for each transfer or public primitive with
-// a PortClaim.
+// (START, STOP, bytes, acknowledges), the pauses, the byte and word transfers, the block
+// transfers with their packet error code, the board memory's frames and WaitAck. Every transfer
+// runs again after a random back-off when one of its line checks fails, up to
+// MaxArbitrationDenials times. The bus drives its two lines through PortLines and holds the port
+// for each transfer or public primitive with a PortClaim.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <functional>
+#include <span>
+#include <vector>
 
 #include "common/bool16.h"
 #include "comport/src/bus_lines.h"
@@ -14,6 +20,44 @@
 namespace qx::comport {
 
 inline constexpr float kMaxFrameDelay = 1e10f;
+
+// The block commands and the one block length the bus transfers.
+inline constexpr uint8_t kBlockReadCommand = 0xA1;
+inline constexpr uint8_t kBlockWriteCommand = 0xA0;
+inline constexpr uint8_t kBlockLength = 32;
+// How long the slow acknowledge of a block write keeps SCL released, in seconds.
+inline constexpr double kSlowAckTime = 0.1;
+
+// The block buffer and the PEC step table: 16-bit elements 0 to 37.
+using BlockArray = std::array<int16_t, 38>;
+
+// What a block transfer works on: one SMBusProtocall object's own fields.
+struct BlockFields {
+    BlockArray buffer{};  // 0: address | 1; 1: count (set by the read PEC); 2..33: data
+    uint8_t count = 0;    // the count byte of the last block read
+    uint8_t receivedPec = 0;
+    bool UsePEC = false;
+    bool PECOK = false;
+    bool BlockWriteWaitAck = false;
+    int16_t FinalPEC = 0;
+};
+
+// One step of a board-memory frame; the frames are tables of these.
+struct FrameStep {
+    enum Kind : uint8_t {
+        Start,
+        Send,          // a byte, then the acknowledge clock
+        SendUnacked,   // a byte, then the not-acknowledge clock
+        Stop,
+        StopThenStart, // the START is made before the STOP's check is looked at
+        Receive,       // a byte in, then the not-acknowledge
+    };
+    Kind kind;
+    uint8_t byte = 0;
+};
+
+// One step of the SMBus packet error code (CRC-8, polynomial 0x07, most significant bit first).
+uint8_t pecStep(uint8_t crc, uint8_t byte);
 
 class BitBangedBus {
 public:
@@ -37,6 +81,11 @@ public:
     int16_t MaxArbitrationDenials = 20;
     bool abortFlag = false;
     int16_t attemptCount = 0;
+    // The running PEC after each byte of the last computation.
+    BlockArray pecSteps{};
+    // Uniform in [0, 1): the back-off's pseudo-random source (a seeded generator unless a host
+    // or test puts its own).
+    std::function<double()> randomSource;
     // Stored only.
     bool ActAsMaster = false;
     uint8_t AddressPointer = 0;
@@ -68,6 +117,15 @@ public:
     void SendNAck();
     void BitDelayWait();
     void FrameDelayWait();
+    // An acknowledge clock that keeps SCL released until kSlowAckTime after it began.
+    void ClockSlowAck();
+    // The acknowledge clock after a PEC byte: true when the device pulled SDA low.
+    bool ClockPecAck();
+    // Waits 0 to 9 ms (the random source's r * 0.01 * 1000, rounded down) on the millisecond
+    // clock, one message-loop turn per poll; then counts one attempt.
+    void RandomBackOff();
+    // The CRC over the bytes, kept step by step in pecSteps; FinalPEC takes the result.
+    uint8_t ComputePEC(BlockFields& fields, std::span<const uint8_t> bytes);
 
     // A public primitive: refused during a transfer, holds the port for its run (PortClaim) and
     // sets the attempt count to 0 when it got the port.
@@ -84,13 +142,16 @@ public:
     enum class Outcome {
         Done,        // the whole transfer ran
         NotClaimed,  // the port could not be claimed: nothing was sent
-        GaveUp,      // a line check failed: the transfer stopped there
+        GaveUp,      // line checks failed on every attempt allowed (or the port was lost
+                     // between attempts): the transfer stopped there
+        WrongCount,  // a block read got a count other than 32: not-acknowledged and stopped
     };
     // The outcome and what was read: a byte, or first byte * 256 + second byte for a word; a
-    // byte not read yet counts 0.
+    // byte not read yet counts 0. attempts: the back-offs made before a give-up.
     struct Result {
         Outcome outcome = Outcome::Done;
         uint32_t value = 0;
+        int16_t attempts = 0;
     };
     Result PortWrite(uint8_t deviceAddress, uint8_t addressPointer, uint8_t data);
     Result PortRead(uint8_t deviceAddress, uint8_t addressPointer);
@@ -100,13 +161,37 @@ public:
     Result ReadWord(uint8_t deviceAddress, uint8_t addressPointer);
     Result ShortWrite(uint8_t deviceAddress, uint8_t data);
     Result ShortRead(uint8_t deviceAddress);
+    // The 32-byte block read (command 0xA1) from DeviceAddress into the fields.
+    Result BlockRead(BlockFields& fields);
+    // The block write (command 0xA0) of data (at most 32 bytes) to DeviceAddress.
+    Result BlockWrite(BlockFields& fields, std::span<const uint8_t> data);
+    // A board-memory frame; value is the byte received, if any.
+    Result MemoryFrame(std::span<const FrameStep> steps);
+
+    // Waits up to timeout seconds for a device to pull SDA low and clocks that acknowledge;
+    // false when none came or the port could not be claimed.
+    bool WaitAck(uint8_t timeout);
 
 private:
     // Where a transfer's frame pause falls: before the port is released, or after.
     enum class EndOrder { PauseThenRelease, ReleaseThenPause };
+    // How a transfer holds the port: byte and word transfers use a held port as it is and let
+    // it go during each back-off; block transfers and memory frames claim even a held port and
+    // keep it through their back-offs.
+    struct Shape {
+        EndOrder end;
+        PortClaim::When claim;
+        bool releaseForBackOff;
+    };
+    // PortWrite and PortRead; WriteWord, ReadWord, ShortWrite and ShortRead.
+    static constexpr Shape kPortTransfer{EndOrder::PauseThenRelease, PortClaim::When::UnlessHeld, true};
+    static constexpr Shape kShortTransfer{EndOrder::ReleaseThenPause, PortClaim::When::UnlessHeld, true};
+    static constexpr Shape kBlockTransfer{EndOrder::ReleaseThenPause, PortClaim::When::Always, false};
+    static constexpr Shape kMemoryFrame{EndOrder::PauseThenRelease, PortClaim::When::Always, false};
 
     template <class Attempt>
-    Outcome runTransfer(EndOrder order, Attempt&& attempt);
+    void runTransfer(Result& result, Shape shape, Attempt&& attempt);
+    bool waitForSdaLow(uint8_t timeout);
     // The steps of a transfer; each is true while no check has failed.
     bool startOk();
     bool sendAcked(uint8_t byte);

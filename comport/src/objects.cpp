@@ -1,6 +1,7 @@
 #include "comport/src/objects.h"
 
 #include "common/errors.h"
+#include "common/number_text.h"
 #include "common/rounding.h"
 #include "platform/host/host.h"
 
@@ -13,42 +14,54 @@ void showCreationError(const AutomationError& e, const char* title)
 }
 }  // namespace
 
-void notAvailable(const char* member)
-{
-    throw AutomationError(ErrorCode::NotSupported, member);
-}
-
 // ---- SMBusProtocall ----------------------------------------------------------------------------
 
 SMBusProtocall::SMBusProtocall(EnginePtr engine) : engine_(std::move(engine)) { engine_->InitialiseProtocol(); }
 
+void SMBusProtocall::reportGiveUp(const BitBangedBus::Result& result)
+{
+    if (result.outcome != BitBangedBus::Outcome::GaveUp) return;
+    SMBusProtocallError_.raise(2, "Arbitration Error, another device is using the SMBus. " +
+                                      numberText(result.attempts) + " communication attempts were interrupted");
+    engine_->bus.WriteLine(LineIdle);
+}
+
 void SMBusProtocall::WriteWord(uint8_t DeviceAddress, uint8_t AddressPointer, float Value)
 {
-    engine_->bus.WriteWord(DeviceAddress, AddressPointer, Value);
+    reportGiveUp(engine_->bus.WriteWord(DeviceAddress, AddressPointer, Value));
 }
 
 float SMBusProtocall::ReadWord(uint8_t DeviceAddress, uint8_t AddressPointer)
 {
-    return static_cast<float>(engine_->bus.ReadWord(DeviceAddress, AddressPointer).value);
+    const BitBangedBus::Result r = engine_->bus.ReadWord(DeviceAddress, AddressPointer);
+    reportGiveUp(r);
+    return static_cast<float>(r.value);
 }
 
-void SMBusProtocall::ShortWrite(uint8_t DeviceAddress, uint8_t Data) { engine_->bus.ShortWrite(DeviceAddress, Data); }
+void SMBusProtocall::ShortWrite(uint8_t DeviceAddress, uint8_t Data)
+{
+    reportGiveUp(engine_->bus.ShortWrite(DeviceAddress, Data));
+}
 
 uint8_t SMBusProtocall::ShortRead(uint8_t DeviceAddress)
 {
-    return static_cast<uint8_t>(engine_->bus.ShortRead(DeviceAddress).value);
+    const BitBangedBus::Result r = engine_->bus.ShortRead(DeviceAddress);
+    reportGiveUp(r);
+    return static_cast<uint8_t>(r.value);
 }
 
-bool SMBusProtocall::WaitAck(uint8_t) { notAvailable("SMBusProtocall.WaitAck"); }
+bool SMBusProtocall::WaitAck(uint8_t Timeout) { return engine_->bus.WaitAck(Timeout); }
 
 uint8_t SMBusProtocall::PortRead(uint8_t DeviceAddress, uint8_t AddressPointer)
 {
-    return static_cast<uint8_t>(engine_->bus.PortRead(DeviceAddress, AddressPointer).value);
+    const BitBangedBus::Result r = engine_->bus.PortRead(DeviceAddress, AddressPointer);
+    reportGiveUp(r);
+    return static_cast<uint8_t>(r.value);
 }
 
 void SMBusProtocall::PortWrite(uint8_t DeviceAddress, uint8_t AddressPointer, uint8_t Data)
 {
-    engine_->bus.PortWrite(DeviceAddress, AddressPointer, Data);
+    reportGiveUp(engine_->bus.PortWrite(DeviceAddress, AddressPointer, Data));
 }
 
 void SMBusProtocall::Ack()
@@ -94,10 +107,95 @@ void SMBusProtocall::WriteData(float& Data)
     engine_->bus.RunPrimitive([&] { engine_->bus.ClockOutByte(value); });
 }
 
-Variant SMBusProtocall::BlockRead(uint8_t, uint8_t) { notAvailable("SMBusProtocall.BlockRead"); }
-void SMBusProtocall::BlockWrite(uint8_t, const Variant&) { notAvailable("SMBusProtocall.BlockWrite"); }
-Variant SMBusProtocall::GetBlockReadData() { notAvailable("SMBusProtocall.GetBlockReadData"); }
-Variant SMBusProtocall::GetPECData() { notAvailable("SMBusProtocall.GetPECData"); }
+Variant SMBusProtocall::BlockRead(uint8_t, uint8_t)
+{
+    const BitBangedBus::Result r = engine_->bus.BlockRead(block_);
+    if (r.outcome == BitBangedBus::Outcome::WrongCount) SMBusProtocallError_.raise(1, kWrongCountText);
+    reportGiveUp(r);
+    return {};
+}
+
+void SMBusProtocall::BlockWrite(uint8_t ByteCount, const Variant& Data)
+{
+    // Everything is checked before the bus is touched.
+    if (ByteCount > kBlockLength)
+        throw AutomationError(ErrorCode::InvalidArgument, "a block holds at most 32 bytes");
+    const std::vector<int16_t>& elements = Data.int16Array();
+    if (elements.size() < size_t{ByteCount} + 3u) throw AutomationError(ErrorCode::SubscriptOutOfRange);
+    std::vector<uint8_t> bytes;
+    for (size_t k = 3; k < size_t{ByteCount} + 3u; ++k) bytes.push_back(toByte(elements[k]));
+    reportGiveUp(engine_->bus.BlockWrite(block_, bytes));
+}
+
+Variant SMBusProtocall::GetBlockReadData() { return std::vector<int16_t>(block_.buffer.begin(), block_.buffer.end()); }
+
+Variant SMBusProtocall::GetPECData()
+{
+    const BlockArray& steps = engine_->bus.pecSteps;
+    return std::vector<int16_t>(steps.begin(), steps.end());
+}
+
+// ---- EEPROM ------------------------------------------------------------------------------------
+
+namespace {
+uint8_t writeAddress(uint8_t address) { return static_cast<uint8_t>(address & 0xFE); }
+}  // namespace
+
+void EEPROM::SetAddress(uint8_t HighByte, uint8_t LowByte)
+{
+    const FrameStep frame[] = {{FrameStep::Start},
+                               {FrameStep::Send, writeAddress(engine_->bus.DeviceAddress)},
+                               {FrameStep::Send, HighByte},
+                               {FrameStep::SendUnacked, LowByte},
+                               {FrameStep::Stop}};
+    engine_->bus.MemoryFrame(frame);
+}
+
+uint8_t EEPROM::ReadByte(uint8_t HighByte, uint8_t LowByte)
+{
+    const uint8_t address = engine_->bus.DeviceAddress;
+    const FrameStep frame[] = {{FrameStep::Start},
+                               {FrameStep::Send, writeAddress(address)},
+                               {FrameStep::Send, HighByte},
+                               {FrameStep::Send, LowByte},
+                               {FrameStep::StopThenStart},
+                               {FrameStep::Send, static_cast<uint8_t>(address | 1)},
+                               {FrameStep::Receive},
+                               {FrameStep::Stop}};
+    return static_cast<uint8_t>(engine_->bus.MemoryFrame(frame).value);
+}
+
+void EEPROM::WriteByte(uint8_t HighByte, uint8_t LowByte, uint8_t Data)
+{
+    const FrameStep frame[] = {{FrameStep::Start},
+                               {FrameStep::Send, writeAddress(engine_->bus.DeviceAddress)},
+                               {FrameStep::Send, HighByte},
+                               {FrameStep::Send, LowByte},
+                               {FrameStep::Send, Data},
+                               {FrameStep::Stop}};
+    engine_->bus.MemoryFrame(frame);
+}
+
+bool EEPROM::PageErase(uint8_t CommandByte, uint8_t HighByte, uint8_t LowByte)
+{
+    const FrameStep frame[] = {{FrameStep::Start},
+                               {FrameStep::Send, writeAddress(engine_->bus.DeviceAddress)},
+                               {FrameStep::Send, CommandByte},
+                               {FrameStep::Send, HighByte},
+                               {FrameStep::Send, LowByte},
+                               {FrameStep::Stop}};
+    engine_->bus.MemoryFrame(frame);
+    return false;
+}
+
+void EEPROM::SingleCommand(uint8_t DeviceAddress, uint8_t CommandByte)
+{
+    const FrameStep frame[] = {{FrameStep::Start},
+                               {FrameStep::Send, writeAddress(DeviceAddress)},
+                               {FrameStep::Send, CommandByte},
+                               {FrameStep::Stop}};
+    engine_->bus.MemoryFrame(frame);
+}
 
 // ---- PrinterPort -------------------------------------------------------------------------------
 

@@ -14,9 +14,6 @@ namespace qx::comport {
 
 using EnginePtr = std::shared_ptr<Engine>;
 
-// The error of a member whose work this library does not offer yet.
-[[noreturn]] void notAvailable(const char* member);
-
 template <class Interface, int32_t Offset>
 class RegisterPort final : public Interface {
 public:
@@ -36,14 +33,14 @@ class SMBusProtocall final : public KVNComPort06::_SMBusProtocall {
 public:
     explicit SMBusProtocall(EnginePtr engine);
 
-    int16_t FinalPEC() override { return FinalPEC_; }
-    void FinalPEC(int16_t value) override { FinalPEC_ = value; }
+    int16_t FinalPEC() override { return block_.FinalPEC; }
+    void FinalPEC(int16_t value) override { block_.FinalPEC = value; }
     bool ArbitrationOn() override { return engine_->bus.ArbitrationOn; }
     void ArbitrationOn(bool value) override { engine_->bus.ArbitrationOn = value; }
     int16_t MaxArbitrationDenials() override { return engine_->bus.MaxArbitrationDenials; }
     void MaxArbitrationDenials(int16_t value) override { engine_->bus.MaxArbitrationDenials = value; }
-    bool BlockWriteWaitAck() override { return BlockWriteWaitAck_; }
-    void BlockWriteWaitAck(bool value) override { BlockWriteWaitAck_ = value; }
+    bool BlockWriteWaitAck() override { return block_.BlockWriteWaitAck; }
+    void BlockWriteWaitAck(bool value) override { block_.BlockWriteWaitAck = value; }
     bool ActAsMaster() override { return engine_->bus.ActAsMaster; }
     void ActAsMaster(bool value) override { engine_->bus.ActAsMaster = value; }
     bool VideoSoftware() override { return engine_->bus.VideoSoftware; }
@@ -97,21 +94,23 @@ public:
     void TotalSpeed(int16_t) override {}
     Variant BlockRead(uint8_t HighByte, uint8_t LowByte) override;
     void BlockWrite(uint8_t ByteCount, const Variant& Data) override;
-    bool PECOK() override { return PECOK_; }
-    void PECOK(bool value) override { PECOK_ = value; }
+    bool PECOK() override { return block_.PECOK; }
+    void PECOK(bool value) override { block_.PECOK = value; }
     Variant GetBlockReadData() override;
-    bool UsePEC() override { return UsePEC_; }
-    void UsePEC(bool value) override { UsePEC_ = value; }
+    bool UsePEC() override { return block_.UsePEC; }
+    void UsePEC(bool value) override { block_.UsePEC = value; }
     Variant GetPECData() override;
 
     com::Event<int16_t, std::string>& SMBusProtocallError() override { return SMBusProtocallError_; }
 
+    static constexpr const char* kWrongCountText = "The byte count read did not equal 32";
+
 private:
+    // After a transfer that gave up: event 2 with the number of attempts, then the lines idle.
+    void reportGiveUp(const BitBangedBus::Result& result);
+
     EnginePtr engine_;
-    bool BlockWriteWaitAck_ = false;
-    bool UsePEC_ = false;
-    bool PECOK_ = false;
-    int16_t FinalPEC_ = 0;
+    BlockFields block_;
     com::Event<int16_t, std::string> SMBusProtocallError_;
 };
 
@@ -125,14 +124,15 @@ public:
     void Delay(int16_t value) override { Delay_ = value; }
     bool RelativeDelayOn() override { return engine_->bus.RelativeDelayOn; }
     void RelativeDelayOn(bool value) override { engine_->bus.RelativeDelayOn = value; }
-    void SetAddress(uint8_t, uint8_t) override { notAvailable("EEPROM.SetAddress"); }
-    uint8_t ReadByte(uint8_t, uint8_t) override { notAvailable("EEPROM.ReadByte"); }
-    void WriteByte(uint8_t, uint8_t, uint8_t) override { notAvailable("EEPROM.WriteByte"); }
-    bool PageErase(uint8_t, uint8_t, uint8_t) override { notAvailable("EEPROM.PageErase"); }
+    void SetAddress(uint8_t HighByte, uint8_t LowByte) override;
+    uint8_t ReadByte(uint8_t HighByte, uint8_t LowByte) override;
+    void WriteByte(uint8_t HighByte, uint8_t LowByte, uint8_t Data) override;
+    // False, whether or not the erase was sent.
+    bool PageErase(uint8_t CommandByte, uint8_t HighByte, uint8_t LowByte) override;
     uint8_t DeviceAddress() override { return engine_->bus.DeviceAddress; }
     void DeviceAddress(uint8_t value) override { engine_->bus.DeviceAddress = value; }
-    void SetEEPROMAddress(uint8_t, uint8_t) override { notAvailable("EEPROM.SetEEPROMAddress"); }
-    void SingleCommand(uint8_t, uint8_t) override { notAvailable("EEPROM.SingleCommand"); }
+    void SetEEPROMAddress(uint8_t HighByte, uint8_t LowByte) override { SetAddress(HighByte, LowByte); }
+    void SingleCommand(uint8_t DeviceAddress, uint8_t CommandByte) override;
 
     com::Event<int16_t, std::string>& EEPROMError() override { return EEPROMError_; }
 

@@ -212,7 +212,7 @@ void ParallelPort::SetPrinterPortAddress(int32_t address)
 // ---- PortClaim ---------------------------------------------------------------------------------
 
 PortClaim::PortClaim(ParallelPort& port, When when, int16_t* attemptCount)
-    : port_(port), attemptCount_(attemptCount),
+    : port_(port), when_(when), attemptCount_(attemptCount),
       ok_((when == When::UnlessHeld && port.LockPortOpen) || port.ClaimPort())
 {
 }
@@ -228,6 +228,13 @@ void PortClaim::release()
 {
     if (ok_ && !released_) port_.releaseUnlessHeld();
     released_ = true;
+}
+
+bool PortClaim::claimAgain()
+{
+    ok_ = (when_ == When::UnlessHeld && port_.LockPortOpen) || port_.ClaimPort();
+    released_ = false;
+    return ok_;
 }
 
 }  // namespace qx::comport

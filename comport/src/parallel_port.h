@@ -100,9 +100,12 @@ public:
     explicit operator bool() const { return ok_; }
     // Releases now (unless held); the end of the scope then releases nothing more.
     void release();
+    // After release(): claims again as at the start; true when the operation may go on.
+    bool claimAgain();
 
 private:
     ParallelPort& port_;
+    When when_;
     int16_t* attemptCount_;
     bool ok_;
     bool released_ = false;

@@ -529,6 +529,33 @@ TEST_F(EngineTest, FailedCheckEndsTheTransferAndReleasesThePort)
     EXPECT_EQ(engine.bus.attemptCount, 0);
 }
 
+// The two checks of the repeated START set no abort flag; a transfer that fails there on every
+// attempt still gives up with event 2, after releasing the port for each back-off.
+TEST_F(EngineTest, FailureAtTheRepeatedStartGivesUpWithEventTwo)
+{
+    SMBusProtocall protocol(enginePtr);
+    std::vector<std::string> events;
+    protocol.SMBusProtocallError().subscribe([&](int16_t n, std::string text) { events.push_back(std::to_string(n) + ": " + text); });
+    useTable(true);
+    engine.bus.ArbitrationOn = true;
+    engine.bus.RepeatedStart = true;
+    engine.bus.MaxArbitrationDenials = 2;
+    engine.bus.randomSource = [] { return 0.0; };
+    // START 2 checks, 0x5C 16, acknowledge 1, 0x3E 18, acknowledge 1: the 39th read is the
+    // repeated START's first check.
+    kit->sdaLowReadAfterClaim = 38;
+    kit->clearCalls();
+    EXPECT_EQ(protocol.PortRead(0x5C, 0x3E), 0);
+    EXPECT_EQ(bus(), "S 5C n 3E n S 5C n 3E n S 5C n 3E n");
+    EXPECT_EQ(events, std::vector<std::string>{
+                          "2: Arbitration Error, another device is using the SMBus.  2 communication attempts were interrupted"});
+    EXPECT_EQ(kit->count(KitCall::Claim), 4u);  // the transfer's, one per back-off, the idle lines' after the event
+    EXPECT_EQ(kit->count(KitCall::Release), 4u);
+    EXPECT_TRUE(kit->claimedPorts.empty());
+    EXPECT_TRUE(kit->faults.empty());
+    EXPECT_EQ(engine.bus.attemptCount, 0);
+}
+
 TEST_F(EngineTest, KitErrorInsideATransferReleasesThePortAndFreesTheEngine)
 {
     kit->outFailsAt = 5;

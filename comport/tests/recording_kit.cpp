@@ -28,6 +28,7 @@ int32_t RecordingKit::ClaimParallelPort(uint8_t portNumber, int32_t timeout)
     if (claimThrows) throw AutomationError(ErrorCode::InvalidArgument, "claim");
     if (refuseClaims || portNumber < 1 || portNumber > bases.size()) return 0;
     claimedPorts.insert(portNumber);
+    readsSinceClaim_ = 0;
     return 1;
 }
 
@@ -70,11 +71,11 @@ uint8_t RecordingKit::latch(int32_t address) const
     return 0;
 }
 
-uint8_t RecordingKit::loopbackStatus(int32_t base) const
+uint8_t RecordingKit::loopbackStatus(int32_t base, bool sdaForcedLow) const
 {
     const uint8_t data = latch(base);
     bool scl = plainWiring ? (data & 1) != 0 : (data & 1) == 0;
-    const bool sda = plainWiring ? (data & 2) != 0 : (data & 2) == 0;
+    const bool sda = !sdaForcedLow && (plainWiring ? (data & 2) != 0 : (data & 2) == 0);
     if (sclStuckLow) scl = false;
     // Plain: a set bit is a high line. Inverted: a set bit is a low line.
     const bool sclBit = plainWiring ? scl : !scl;
@@ -98,7 +99,7 @@ int32_t RecordingKit::InByte(int32_t address)
             scriptedStatus.pop_front();
             return 0x7F00 | v;  // only the low 8 bits count
         }
-        return loopbackStatus(base);
+        return loopbackStatus(base, readsSinceClaim_++ == sdaLowReadAfterClaim);
     }
     return latch(address);
 }

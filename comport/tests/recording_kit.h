@@ -39,6 +39,8 @@ public:
     uint8_t statusNoise = 0;               // status bits outside the line bits
     std::deque<uint8_t> scriptedStatus;    // answers to status reads before the loopback
     int outFailsAt = -1;                   // the OutByte (counted from 0) that throws
+    int sdaLowReadAfterClaim = -1;         // the status read (counted from 0 after each claim)
+                                           // that shows SDA low whatever the lines do
 
     std::vector<KitCall> calls;
     std::set<int32_t> claimedPorts;
@@ -59,9 +61,10 @@ public:
 
 private:
     int portOf(int32_t address) const;
-    uint8_t loopbackStatus(int32_t base) const;
+    uint8_t loopbackStatus(int32_t base, bool sdaForcedLow = false) const;
     std::vector<std::pair<int32_t, uint8_t>> latches_;
     int outs_ = 0;
+    int readsSinceClaim_ = 0;
 };
 
 // A message loop that marks each turn in the kit's record, may move the fake clock, and may run
