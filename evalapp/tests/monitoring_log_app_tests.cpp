@@ -191,6 +191,53 @@ TEST_F(MonitoringLogAppTest, UnwritableFileAndUpperCaseName)
     EXPECT_FALSE(main().visual_timer->Enabled());
 }
 
+// Closing the main window during a log ends the program: the rows so far are in the file, which
+// is closed, and the loop returns without another row.
+TEST_F(MonitoringLogAppTest, ClosingTheMainWindowClosesTheLog)
+{
+    PollingLoop loop(host.clock, *main().visual_timer, false);
+    host::services().messageLoop = &loop;
+    const double start = host.clock.elapsed();
+    bool closed = false;
+    loop.onTurn = [&] {
+        if (!closed && host.clock.elapsed() - start >= 0.15) {
+            closed = true;
+            main().close();
+        }
+    };
+    ct().Text1->setText(".1");
+    logColumns({0}, dir / "end.xls");
+    EXPECT_TRUE(program().windows.ended());
+    EXPECT_FALSE(program().log.logging());
+    const std::vector<std::string> lines = linesOf(dir / "end.xls");
+    ASSERT_EQ(lines.size(), 3u);  // header, rows at 0 and .1 s
+    EXPECT_EQ(lines[2].substr(0, 4), " .1\t");
+}
+
+// The dialog opens with the columns logged now (the processor power shown in place of 2.5V in
+// current-sense mode) and "Log value in milliseconds" unticked; Select All leaves the hidden box.
+TEST_F(MonitoringLogAppTest, ColumnDialogShowsTheChoice)
+{
+    program().link.write(0x40, 0x11);
+    click(main(), "cmdLogStart");
+    frmLogSelect* dialog = program().windows.find<frmLogSelect>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), "Log Data");
+    for (int i = 0; i < kLogColumns; ++i)
+        EXPECT_EQ(dialog->chkLogVar[static_cast<size_t>(i)]->isChecked(), i <= 9) << i;
+    EXPECT_TRUE(dialog->chkLogVar[kLog25VColumn]->isHidden());
+    EXPECT_FALSE(dialog->chkLogVar[kLogPowerColumn]->isHidden());
+    EXPECT_FALSE(dialog->chkLogMicro->isChecked());
+    click(*dialog, "cmdSelAll(2)");
+    click(*dialog, "cmdDeSelAll(1)");
+    for (int i = 3; i <= 14; ++i)
+        EXPECT_EQ(dialog->chkLogVar[static_cast<size_t>(i)]->isChecked(), i >= 10 && i != 12) << i;
+    click(*dialog, "cmdCancel");
+    EXPECT_EQ(program().windows.find<frmLogSelect>(), nullptr);
+    EXPECT_EQ(state().Log_Column[0], "Int(°C)");  // Cancel keeps the choice
+    EXPECT_EQ(state().Log_Column[10], "");
+}
+
 TEST_F(MonitoringLogAppTest, DelayBoxKeepsAtMost3600)
 {
     const std::pair<const char*, const char*> cases[] = {
