@@ -5,6 +5,7 @@
 
 #include "evalapp/link/board.h"
 #include "evalapp/link/conversions.h"
+#include "evalapp/link/monitoring_log.h"
 #include "evalapp/link/program_state.h"
 #include "evalapp/link/register_link.h"
 #include "evalapp/link/register_table.h"
@@ -35,6 +36,8 @@ public:
     Heater Heater_1{link};
     Heater Heater_2{link};
     Switches switches{state, link, registers, Switch_U4, Switch_U5, Switch_U6};
+    // The monitoring log and its file.
+    MonitoringLog log{state};
 
     // The windows: single instances, created at their first reference, shown modeless. Declared
     // last, so they go before the objects they use.

@@ -10,7 +10,11 @@
 
 #include "common/number_text.h"
 #include "evalapp/link/program.h"
+#include "evalapp/link/register_file.h"
+#include "evalapp/mainwindow/log_controls.h"
 #include "evalapp/mainwindow/main_form.h"
+#include "evalapp/mainwindow/power_vars_form.h"
+#include "evalapp/mainwindow/save_registers_form.h"
 #include "evalapp/mainwindow/visual_display_tab.h"
 #include "evalapp/ui/form_controls.h"
 #include "evalapp/ui/handler_boundary.h"
@@ -94,6 +98,11 @@ ControlTab::ControlTab(MainForm& form)
         connect(chkVID[static_cast<size_t>(i)], &CheckBox::Click, this, handler([this, i] { chkVID_Click(i); }));
     for (ClickLabel* l : {Label1, Label13, Label14, Label15, Label17})
         connect(l, &ClickLabel::MouseMove, this, [this] { form_.move_mouse_away(); });
+    connect(cmdSaveRegisters, &QPushButton::clicked, this, handler([this] { program_.windows.open<frmSaveReg>(); }));
+    connect(cmdRecall, &QPushButton::clicked, this,
+            handler([this] { recallRegisterFile(program_.state, program_.link); }));
+    connect(cmdPowerVariables, &QPushButton::clicked, this, handler([this] { program_.windows.open<frmPowerVars>(); }));
+    new LogControlsView(*this, form_);  // "Make New Log", Check3 and the delay box
 }
 
 QWidget* ControlTab::buildBoardControl()

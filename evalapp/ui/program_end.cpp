@@ -22,6 +22,7 @@ void heatersOff(Program& program)
 
 void endProgram(Program& program)
 {
+    program.log.endOfProgram();
     heatersOff(program);
     program.windows.endProgram();
     QCoreApplication::exit(0);

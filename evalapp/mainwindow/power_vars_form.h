@@ -1,0 +1,47 @@
+// The "Power Conversion Parameters" dialog: the scale and offset of the processor power
+// (evalapp/link/power_conversion.h). Any change enables Apply; Apply stores both factors or
+// refuses them with a box; Close leaves them as they are.
+#pragma once
+
+#include <QWidget>
+
+#include "evalapp/link/window_registry.h"
+
+class QLineEdit;
+class QPushButton;
+
+namespace qx::app {
+
+class Program;
+
+class frmPowerVars : public QWidget, public ProgramWindow {
+    Q_OBJECT
+public:
+    static constexpr const char* kName = "frmPowerVars";
+
+    explicit frmPowerVars(Program& program);
+
+    // ProgramWindow
+    void Form_Load() override;
+    void showModeless() override;
+    void hideWindow() override;
+    void disposeLater() override;
+
+    void cmdApply_Click();
+    void cmdCancel_Click();
+    void txtScale_Change();
+    void txtOffSet_Change();
+
+    QLineEdit* txtScale = nullptr;
+    QLineEdit* txtOffSet = nullptr;
+    QPushButton* cmdApply = nullptr;
+    QPushButton* cmdCancel = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    Program& program_;
+};
+
+}  // namespace qx::app

@@ -1,0 +1,104 @@
+#include "evalapp/mainwindow/save_registers_form.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "evalapp/link/program.h"
+#include "evalapp/ui/handler_boundary.h"
+
+namespace qx::app {
+
+frmSaveReg::frmSaveReg(Program& program) : program_(program), save_(program.state, program.link)
+{
+    setObjectName(kName);
+    setWindowTitle("Register Contents");
+
+    txtHeading = new QLineEdit(kHeading, this);
+    txtHeading->setObjectName("txtHeading");
+    txtHeading->setReadOnly(true);
+    lstRegisters = new QListWidget(this);
+    lstRegisters->setObjectName("lstRegisters");
+    auto button = [this](const char* name, const char* caption) {
+        auto* b = new QPushButton(caption, this);
+        b->setObjectName(name);
+        return b;
+    };
+    cmdSetPath = button("cmdSetPath", "Set File Path");
+    cmdSave = button("cmdSave", "Save");
+    cmdSave->hide();
+    cmdUpdate = button("cmdUpdate", "Update");
+    cmdCancel = button("cmdCancel", "Cancel");
+    connect(cmdSetPath, &QPushButton::clicked, this, handler([this] { cmdSetPath_Click(); }));
+    connect(cmdSave, &QPushButton::clicked, this, handler([this] { cmdSave_Click(); }));
+    connect(cmdUpdate, &QPushButton::clicked, this, handler([this] { cmdUpdate_Click(); }));
+    connect(cmdCancel, &QPushButton::clicked, this, handler([this] { cmdCancel_Click(); }));
+
+    QFont fixed("Monospace");
+    fixed.setStyleHint(QFont::TypeWriter);
+    txtHeading->setFont(fixed);
+    lstRegisters->setFont(fixed);
+    lstRegisters->setMinimumWidth(QFontMetrics(fixed).horizontalAdvance(QString(70, 'M')));
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(cmdSetPath);
+    buttons->addWidget(cmdSave);
+    buttons->addStretch();
+    buttons->addWidget(cmdUpdate);
+    buttons->addWidget(cmdCancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(txtHeading);
+    layout->addWidget(lstRegisters, 1);
+    layout->addLayout(buttons);
+    resize(sizeHint().width(), 360);
+}
+
+// Fills the list with the changed registers, read afresh; Save stays hidden until a path has
+// been chosen.
+void frmSaveReg::Form_Load()
+{
+    lstRegisters->clear();
+    cmdSave->setVisible(save_.pathChosen());
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    struct RestoreCursor {
+        ~RestoreCursor() { QApplication::restoreOverrideCursor(); }
+    } restore;
+    for (const std::string& line : save_.load()) lstRegisters->addItem(QString::fromStdString(line));
+}
+
+void frmSaveReg::showModeless()
+{
+    show();
+    raise();
+    activateWindow();
+}
+
+void frmSaveReg::hideWindow() { hide(); }
+
+void frmSaveReg::disposeLater() { deleteLater(); }
+
+void frmSaveReg::cmdCancel_Click() { program_.windows.unload(kName); }
+
+void frmSaveReg::cmdSetPath_Click()
+{
+    if (save_.choosePath()) cmdSave->show();
+}
+
+// The dialog stays open when the file could not be written.
+void frmSaveReg::cmdSave_Click()
+{
+    if (save_.save()) program_.windows.unload(kName);
+}
+
+void frmSaveReg::closeEvent(QCloseEvent* event)
+{
+    event->accept();
+    runHandler([this] { program_.windows.unload(kName); });
+}
+
+}  // namespace qx::app

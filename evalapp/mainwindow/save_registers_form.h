@@ -1,0 +1,53 @@
+// The "Register Contents" dialog: the registers whose values differ from their power-on defaults,
+// the choice of the file and the save (evalapp/link/register_file.h holds the logic). "Save"
+// shows once a path has been chosen; Save and Cancel close the dialog.
+#pragma once
+
+#include <QWidget>
+
+#include "evalapp/link/register_file.h"
+#include "evalapp/link/window_registry.h"
+
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+namespace qx::app {
+
+class Program;
+
+class frmSaveReg : public QWidget, public ProgramWindow {
+    Q_OBJECT
+public:
+    static constexpr const char* kName = "frmSaveReg";
+    static constexpr const char* kHeading = "    Register                            Address              Value";
+
+    explicit frmSaveReg(Program& program);
+
+    // ProgramWindow
+    void Form_Load() override;
+    void showModeless() override;
+    void hideWindow() override;
+    void disposeLater() override;
+
+    void cmdUpdate_Click() { Form_Load(); }
+    void cmdCancel_Click();
+    void cmdSetPath_Click();
+    void cmdSave_Click();
+
+    QLineEdit* txtHeading = nullptr;
+    QListWidget* lstRegisters = nullptr;
+    QPushButton* cmdSetPath = nullptr;
+    QPushButton* cmdSave = nullptr;
+    QPushButton* cmdUpdate = nullptr;
+    QPushButton* cmdCancel = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    Program& program_;
+    RegisterFileSave save_;
+};
+
+}  // namespace qx::app
