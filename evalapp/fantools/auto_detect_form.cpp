@@ -64,7 +64,12 @@ void frmAutoDetect::showModeless()
     activateWindow();
 }
 
-void frmAutoDetect::hideWindow() { hide(); }
+void frmAutoDetect::hideWindow()
+{
+    // Taken off the screen in the middle (the program ends): the detection stops and restores.
+    if (running_) detection_.cancel();
+    hide();
+}
 
 void frmAutoDetect::disposeLater() { deleteLater(); }
 

@@ -322,12 +322,12 @@ void frmFanConfig::cmdAuto_Click(int index)
         explicit Detecting(frmFanConfig& f) : form(f)
         {
             form.detecting_ = true;
-            form.SSTab3->setEnabled(false);
+            form.setEnabled(false);  // no Apply or OK in the middle; the close box cancels
         }
         ~Detecting()
         {
             form.detecting_ = false;
-            form.SSTab3->setEnabled(true);
+            form.setEnabled(true);
             form.program_.windows.unload(frmAutoDetect::kName);
         }
     } detecting(*this);

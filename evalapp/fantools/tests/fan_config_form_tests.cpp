@@ -27,12 +27,13 @@ class FanConfigForm : public testing::AppTest {
 protected:
     void SetUp() override
     {
-        main = &startUp();
+        main = &startUp(options());
         configureTemps = control<QPushButton>(*main, "cmdAuto");
         click(*main, "cmdConfigFans");
         form = program().windows.find<frmFanConfig>();
         ASSERT_NE(form, nullptr);
     }
+    virtual std::string_view options() { return "wiring=plain,chip=0x5C"; }
     // A list item chosen by the user.
     void choose(const QString& list, const QString& item)
     {
@@ -137,6 +138,32 @@ TEST_F(FanConfigForm, ClosingTheDetectionWindowOnTheRealLoopCancelsIt)
     EXPECT_EQ(chipRegister(0x5D), 0x62);
     EXPECT_EQ(program().windows.find<frmAutoDetect>(), nullptr);
     EXPECT_TRUE(takeBoxes().empty());
+}
+
+class FanConfigWithoutFan2 : public FanConfigForm {
+protected:
+    std::string_view options() override { return "wiring=plain,chip=0x5C,nofan=2"; }
+};
+
+TEST_F(FanConfigWithoutFan2, AutoDetectOnTheMissingFanSaysSoAndChangesNothing)
+{
+    startMonitoring();
+    form->SSTab3->setCurrentIndex(1);
+    std::array<uint8_t, 0x80> before{};
+    for (int r = 0x40; r < 0x80; ++r) before[static_cast<size_t>(r)] = chipRegister(static_cast<uint8_t>(r));
+
+    click(*form, "cmdAuto(1)");
+
+    const auto boxes = takeBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Fan Not Present!");
+    EXPECT_EQ(boxes[0].icon, host::MsgIcon::Critical);
+    EXPECT_EQ(control<QLineEdit>(*form, "txtMinPWM(1)")->text(), "50");
+    EXPECT_FALSE(control<QPushButton>(*form, "cmdApply")->isEnabled());
+    for (int r = 0x40; r < 0x80; ++r) {
+        if (r == 0x79) continue;  // THERM# time, cleared by reading
+        EXPECT_EQ(chipRegister(static_cast<uint8_t>(r)), before[static_cast<size_t>(r)]) << std::hex << r;
+    }
 }
 
 }  // namespace

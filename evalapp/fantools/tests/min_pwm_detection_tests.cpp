@@ -92,7 +92,15 @@ protected:
 
 TEST_F(ScriptedFan, AFanSteadyFromTwentyFivePercentGivesTwentyFive)
 {
+    std::vector<double> steps;
+    double lastSamples = 0;
+    detection.repaint = [&] {
+        if (steps.empty() || steps.back() != detection.ProgressBar1) steps.push_back(detection.ProgressBar1);
+        lastSamples = detection.ProgressBar2;
+    };
     EXPECT_EQ(detection.Min_PWM(0), 25);
+    EXPECT_EQ(steps, (std::vector<double>{12.5, 25, 37.5, 100}));
+    EXPECT_EQ(lastSamples, 100.0);
     EXPECT_EQ(detection.outcome, MinPwmDetection::Outcome::Found);
     EXPECT_EQ(detection.ProgressBar1, 100.0);
     EXPECT_EQ(detection.lblPWMTest, "25%");
