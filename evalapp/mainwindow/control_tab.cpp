@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "common/number_text.h"
+#include "evalapp/fantools/fan_config_form.h"
 #include "evalapp/link/program.h"
 #include "evalapp/link/register_file.h"
 #include "evalapp/mainwindow/log_controls.h"
@@ -86,6 +87,7 @@ ControlTab::ControlTab(MainForm& form)
     layout->addLayout(col3);
 
     connect(txtProcTime, &QLineEdit::textChanged, this, handler([this] { txtProcTime_Change(); }));
+    connect(cmdConfigFans, &QPushButton::clicked, this, handler([this] { openFanConfig(program_, *cmdAuto); }));
     connect(optSMBAlert, &OptionButton::Click, this, handler([this] { optSMBAlert_Click(); }));
     connect(optPWM2, &OptionButton::Click, this, handler([this] { optPWM2_Click(); }));
     connect(optPROCHOT, &OptionButton::Click, this, handler([this] { optPROCHOT_Click(); }));

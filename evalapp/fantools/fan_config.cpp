@@ -1,0 +1,442 @@
+#include "evalapp/fantools/fan_config.h"
+
+#include <algorithm>
+#include <cctype>
+#include <optional>
+
+#include "common/number_text.h"
+#include "common/rounding.h"
+#include "evalapp/link/board.h"
+#include "evalapp/link/conversions.h"
+#include "evalapp/link/register_map.h"
+
+namespace qx::app {
+
+namespace {
+
+size_t at(int i) { return static_cast<size_t>(i); }
+
+std::string trimmed(std::string_view text)
+{
+    const auto first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) return {};
+    const auto last = text.find_last_not_of(' ');
+    return std::string(text.substr(first, last - first + 1));
+}
+
+template <size_t N>
+std::optional<int> codeOfText(const std::array<std::string_view, N>& texts, std::string_view text)
+{
+    for (size_t code = 0; code < N; ++code)
+        if (texts[code] == text) return static_cast<int>(code);
+    return std::nullopt;
+}
+
+// The position of the item whose number the text's number is ("12" and "12.0" alike); none for
+// a text that is not a number.
+template <size_t N>
+std::optional<int> codeOfNumber(const std::array<std::string_view, N>& texts, const std::string& text)
+{
+    if (!isNumberText(text)) return std::nullopt;
+    const double value = numberOf(text);
+    for (size_t code = 0; code < N; ++code)
+        if (numberOf(texts[code]) == value) return static_cast<int>(code);
+    return std::nullopt;
+}
+
+// The enhanced-acoustics bit and ramp-rate field of each PWM output.
+struct AcousticsField {
+    uint8_t reg;
+    int enhancedBit;
+    int rampShift;
+};
+constexpr std::array<AcousticsField, kPwmOutputs> kAcoustics = {{
+    {reg::EnhanceAcoustics1, 0x08, 0},
+    {reg::EnhanceAcoustics2, 0x80, 4},
+    {reg::EnhanceAcoustics2, 0x08, 0},
+}};
+constexpr int kRampMask = 0x07;
+constexpr int kHysteresisBit0 = 0x20;  // Min1; Min2 and Min3 follow
+constexpr int kBehaviourShift = 5;
+constexpr int kInvBit = 0x10;
+constexpr int kCodeMask = 0x07;
+
+int hysteresisBit(int i) { return kHysteresisBit0 << i; }
+int pulsesShift(int i) { return 2 * i; }
+
+}  // namespace
+
+std::array<bool, kFans>& changeFlags(ProgramState& s, FanSetting setting)
+{
+    switch (setting) {
+    case FanSetting::Control: return s.Chg_Control;
+    case FanSetting::ActiveHigh: return s.Chg_Active_High;
+    case FanSetting::SpinUp: return s.Chg_Spin_Up;
+    case FanSetting::MinPwm: return s.Chg_Min_PWM;
+    case FanSetting::Hysteresis: return s.Chg_Hyst;
+    case FanSetting::Freq: return s.Chg_Freq;
+    case FanSetting::Enhanced: return s.Chg_Enhanced;
+    case FanSetting::Acoustic: return s.Chg_Acoustic;
+    case FanSetting::FanType: return s.Chg_Fan_Type;
+    case FanSetting::TachLimit: return s.Chg_Tach_Limit;
+    case FanSetting::TachSource: return s.Chg_Tach_Source;
+    case FanSetting::PulsesActual: return s.Chg_Pulses_Actual;
+    case FanSetting::Pulses: return s.Chg_Pulses;
+    }
+    return s.Chg_Control;
+}
+
+uint8_t SwitchesTachWiring::ReadSwitchDevice(int16_t n) { return switches_.ReadSwitchDevice(n); }
+void SwitchesTachWiring::WriteSwitchDevice(int16_t n, int16_t data) { switches_.WriteSwitchDevice(n, data); }
+void SwitchesTachWiring::Sync_Switches_To_Config() { switches_.Sync_Switches_To_Config(); }
+
+TachWiringField tachWiringField(int fan, bool twoWire)
+{
+    const auto device = static_cast<int16_t>(fan / 2);
+    if (fan % 2 == 0) return {device, 0xF8, static_cast<uint8_t>(twoWire ? 0x05 : 0x02)};
+    return {device, 0x1F, static_cast<uint8_t>(twoWire ? 0xA0 : 0x40)};
+}
+
+bool isNumberText(std::string_view text)
+{
+    const std::string t = trimmed(text);
+    size_t p = 0;
+    if (p < t.size() && (t[p] == '+' || t[p] == '-')) ++p;
+    int digits = 0;
+    bool point = false;
+    for (; p < t.size(); ++p) {
+        if (std::isdigit(static_cast<unsigned char>(t[p]))) ++digits;
+        else if (t[p] == '.' && !point) point = true;
+        else return false;
+    }
+    return digits > 0;
+}
+
+// ---- Dialog events ------------------------------------------------------------------------------
+
+void FanConfig::Form_Load()
+{
+    LoadFanTab(0);
+    s_.Tab_Visited[0] = true;
+    applyEnabled = false;
+    ClearFanChanges();
+    for (size_t t = 1; t < s_.Tab_Visited.size(); ++t) s_.Tab_Visited[t] = false;
+}
+
+void FanConfig::SSTab3_Click(int tab)
+{
+    if (tab < 0 || tab >= kFanTabs) return;
+    const bool wasEnabled = applyEnabled;
+    if (!s_.Tab_Visited[at(tab)]) LoadFanTab(tab);
+    if (!wasEnabled) {
+        applyEnabled = false;
+        ClearFanChanges();
+    }
+    s_.Tab_Visited[at(tab)] = true;
+}
+
+void FanConfig::ClearFanChanges()
+{
+    for (int k = 0; k < kFanSettings; ++k) changeFlags(s_, static_cast<FanSetting>(k)).fill(false);
+}
+
+void FanConfig::changed(FanSetting setting, int index)
+{
+    if (index < 0 || index >= kFans) return;
+    changeFlags(s_, setting)[at(index)] = true;
+    applyEnabled = true;
+}
+
+bool FanConfig::tachEdited(int index, const std::string& text)
+{
+    if (index < 0 || index >= kFans) return false;
+    controls[at(index)].tach = text;
+    if (!isNumberText(text)) return false;
+    changed(FanSetting::TachLimit, index);
+    return true;
+}
+
+void FanConfig::autoDetectResult(int index, int16_t minPwm)
+{
+    if (index < 0 || index >= kPwmOutputs || minPwm == 100) return;
+    controls[at(index)].minPwm = plainNumberText(minPwm);
+    changed(FanSetting::MinPwm, index);
+}
+
+// ---- Loading ------------------------------------------------------------------------------------
+
+void FanConfig::LoadFanTab(int tab)
+{
+    if (tab < 0 || tab >= kFanTabs) return;
+    if (tab < kPwmOutputs) {
+        LoadControlSource(tab);  // with active high and spin-up from the same byte
+        LoadMinPWM(tab);
+        LoadHysteresis(tab);
+        LoadPWMFreq(tab);
+        LoadEnhanced(tab);
+        LoadRampRate(tab);
+    }
+    LoadTachLimit(tab);
+    LoadTachSource(tab);
+    LoadPulsesMeasured(tab);
+    LoadPulsesActual(tab);
+    LoadFanType(tab);
+}
+
+void FanConfig::LoadControlSource(int i)
+{
+    const int v = link_.read(reg::PwmConfig[at(i)]);
+    FanControls& c = controls[at(i)];
+    c.control = std::string(kControlTexts[at((v >> kBehaviourShift) & kCodeMask)]);
+    c.activeHigh = (v & kInvBit) != 0;
+    c.spinUp = std::string(kSpinUpTexts[at(v & kCodeMask)]);
+}
+
+void FanConfig::LoadMinPWM(int i)
+{
+    const int v = link_.read(reg::PwmMinimumDuty[at(i)]);
+    controls[at(i)].minPwm = plainNumberText(static_cast<int64_t>(roundHalfEven(v / 2.55)));
+}
+
+void FanConfig::LoadHysteresis(int i)
+{
+    controls[at(i)].hysteresis = (link_.read(reg::EnhanceAcoustics1) & hysteresisBit(i)) == 0;
+}
+
+void FanConfig::LoadPWMFreq(int i)
+{
+    const int v = link_.read(reg::TrangePwmFrequency[at(i)]);
+    controls[at(i)].freq = std::string(kFrequencyTexts[at(v & kCodeMask)]);
+}
+
+void FanConfig::LoadEnhanced(int i)
+{
+    controls[at(i)].enhanced = (link_.read(kAcoustics[at(i)].reg) & kAcoustics[at(i)].enhancedBit) != 0;
+}
+
+void FanConfig::LoadRampRate(int i)
+{
+    const int v = link_.read(kAcoustics[at(i)].reg);
+    controls[at(i)].acoustic = std::string(kRampRateTexts[at((v >> kAcoustics[at(i)].rampShift) & kRampMask)]);
+}
+
+void FanConfig::LoadTachLimit(int i)
+{
+    const int high = link_.read(reg::TachMinimum[at(i)].high);
+    const int low = link_.read(reg::TachMinimum[at(i)].low);
+    const float rpm = pulseCorrected(Tach_To_RPM(static_cast<float>(high * 256 + low)), s_.Pulses_Measured[at(i)],
+                                     s_.Pulses_Actual[at(i)]);
+    controls[at(i)].tach = plainNumberText(static_cast<int64_t>(roundHalfAway(rpm)));
+}
+
+void FanConfig::LoadTachSource(int i)
+{
+    // Only a set bit selects an option; a clear one leaves the option the dialog shows.
+    if (link_.read(reg::Config2) & (1 << i)) controls[at(i)].twoWire = true;
+}
+
+void FanConfig::LoadPulsesMeasured(int i)
+{
+    const int field = (link_.read(reg::FanPulsesPerRevolution) >> pulsesShift(i)) & 0x03;
+    controls[at(i)].pulses = plainNumberText(field + 1);
+}
+
+void FanConfig::LoadPulsesActual(int i) { controls[at(i)].pulsesActual = plainNumberText(s_.Pulses_Actual[at(i)]); }
+
+void FanConfig::LoadFanType(int i)
+{
+    const std::string& label = s_.Fan_Label[at(i)];
+    controls[at(i)].fanType = label;
+    for (const FanType& t : kFanTypes)
+        if (t.label == label) controls[at(i)].fanType = std::string(t.longForm);
+}
+
+// ---- Apply --------------------------------------------------------------------------------------
+
+std::vector<std::string> FanConfig::cmdApply_Click()
+{
+    std::vector<std::string> refused = ApplyFanConfig();
+    applyEnabled = false;
+    return refused;
+}
+
+std::vector<std::string> FanConfig::ApplyFanConfig()
+{
+    refusals_.clear();
+    ApplyControlSource();
+    ApplyPWMFreq();
+    ApplySpinUp();
+    ApplyMinPWM();
+    ApplyPulsesMeasured();
+    ApplyHysteresis();
+    ApplyActiveHigh();
+    ApplyTachSource();
+    ApplyTachLimit();
+    ApplyEnhanced();
+    ApplyRampRate();
+    ApplyPulsesActual();
+    UpdateFanLabels();
+    return std::move(refusals_);
+}
+
+void FanConfig::refuse(int i, std::string_view caption, const std::string& text)
+{
+    refusals_.push_back("Fan " + std::to_string(i + 1) + ": " + std::string(caption) + " \"" + text +
+                        "\" cannot be set; it was not written.");
+}
+
+void FanConfig::modify(uint8_t reg, int keep, int value)
+{
+    const int old = link_.read(reg);
+    link_.write(reg, static_cast<int16_t>((old & keep) | value));
+}
+
+void FanConfig::ApplyControlSource()
+{
+    for (int i = 0; i < kPwmOutputs; ++i) {
+        if (!flagged(FanSetting::Control, i)) continue;
+        const auto code = codeOfText(kControlTexts, trimmed(controls[at(i)].control));
+        if (!code) refuse(i, "Fan Control", controls[at(i)].control);
+        else modify(reg::PwmConfig[at(i)], 0x1F, *code << kBehaviourShift);
+    }
+}
+
+void FanConfig::ApplyPWMFreq()
+{
+    for (int i = 0; i < kPwmOutputs; ++i) {
+        if (!flagged(FanSetting::Freq, i)) continue;
+        const auto code = codeOfText(kFrequencyTexts, controls[at(i)].freq);
+        if (!code) refuse(i, "PWM Frequency", controls[at(i)].freq);
+        else modify(reg::TrangePwmFrequency[at(i)], 0xF8, *code);
+    }
+}
+
+void FanConfig::ApplySpinUp()
+{
+    for (int i = 0; i < kPwmOutputs; ++i) {
+        if (!flagged(FanSetting::SpinUp, i)) continue;
+        const auto code = codeOfText(kSpinUpTexts, controls[at(i)].spinUp);
+        if (!code) refuse(i, "SpinUp", controls[at(i)].spinUp);
+        else modify(reg::PwmConfig[at(i)], 0xF8, *code);
+    }
+}
+
+void FanConfig::ApplyMinPWM()
+{
+    for (int i = 0; i < kPwmOutputs; ++i) {
+        if (!flagged(FanSetting::MinPwm, i)) continue;
+        const double percent = numberOf(controls[at(i)].minPwm);
+        if (!(percent >= 0 && percent <= 100)) {
+            refuse(i, "Min PWM", controls[at(i)].minPwm);
+            continue;
+        }
+        const double value = std::min(roundHalfEven(percent * 2.55), 255.0);
+        link_.write(reg::PwmMinimumDuty[at(i)], static_cast<int16_t>(value));
+    }
+}
+
+void FanConfig::ApplyPulsesMeasured()
+{
+    for (int i = 0; i < kFans; ++i) {
+        if (!flagged(FanSetting::Pulses, i)) continue;
+        const auto code = codeOfNumber(kPulsesTexts, controls[at(i)].pulses);
+        if (!code) {
+            refuse(i, "Measure", controls[at(i)].pulses);
+            continue;
+        }
+        modify(reg::FanPulsesPerRevolution, ~(0x03 << pulsesShift(i)) & 0xFF, *code << pulsesShift(i));
+        s_.Pulses_Measured[at(i)] = static_cast<float>(*code + 1);
+    }
+}
+
+void FanConfig::ApplyHysteresis()
+{
+    for (int i = 0; i < kPwmOutputs; ++i) {
+        if (!flagged(FanSetting::Hysteresis, i)) continue;
+        modify(reg::EnhanceAcoustics1, ~hysteresisBit(i) & 0xFF, controls[at(i)].hysteresis ? 0 : hysteresisBit(i));
+    }
+}
+
+void FanConfig::ApplyActiveHigh()
+{
+    for (int i = 0; i < kPwmOutputs; ++i) {
+        if (!flagged(FanSetting::ActiveHigh, i)) continue;
+        modify(reg::PwmConfig[at(i)], ~kInvBit & 0xFF, controls[at(i)].activeHigh ? kInvBit : 0);
+    }
+}
+
+void FanConfig::ApplyTachSource()
+{
+    for (int i = 0; i < kFans; ++i) {
+        if (!flagged(FanSetting::TachSource, i)) continue;
+        const bool twoWire = controls[at(i)].twoWire;
+        modify(reg::Config2, ~(1 << i) & 0xFF, twoWire ? 1 << i : 0);
+        const TachWiringField field = tachWiringField(i, twoWire);
+        const uint8_t byte = board_.ReadSwitchDevice(field.device);
+        board_.WriteSwitchDevice(field.device, static_cast<int16_t>((byte & field.keep) | field.value));
+    }
+    board_.Sync_Switches_To_Config();
+}
+
+void FanConfig::ApplyTachLimit()
+{
+    for (int i = 0; i < kFans; ++i) {
+        if (!flagged(FanSetting::TachLimit, i)) continue;
+        const std::string& text = controls[at(i)].tach;
+        if (!isNumberText(text)) {
+            refuse(i, "Tach low Limit (RPM)", text);
+            continue;
+        }
+        float count = pulseCorrected(Tach_To_RPM(static_cast<float>(numberOf(text))), s_.Pulses_Measured[at(i)],
+                                     s_.Pulses_Actual[at(i)]);
+        if (!(count >= 0)) count = 0;  // negative, or no number at all
+        if (count > 65535) count = 65535;
+        const auto n = static_cast<int32_t>(roundHalfEven(count));
+        link_.write(reg::TachMinimum[at(i)].high, static_cast<int16_t>((n & ~0xFF) / 256));
+        link_.write(reg::TachMinimum[at(i)].low, static_cast<int16_t>(n & 0xFF));
+    }
+}
+
+void FanConfig::ApplyEnhanced()
+{
+    for (int i = 0; i < kPwmOutputs; ++i) {
+        if (!flagged(FanSetting::Enhanced, i)) continue;
+        const AcousticsField& f = kAcoustics[at(i)];
+        modify(f.reg, ~f.enhancedBit & 0xFF, controls[at(i)].enhanced ? f.enhancedBit : 0);
+    }
+}
+
+void FanConfig::ApplyRampRate()
+{
+    for (int i = 0; i < kPwmOutputs; ++i) {
+        if (!flagged(FanSetting::Acoustic, i)) continue;
+        const auto code = codeOfNumber(kRampRateTexts, controls[at(i)].acoustic);
+        if (!code) {
+            refuse(i, "Acoustic Ramp Rate", controls[at(i)].acoustic);
+            continue;
+        }
+        const AcousticsField& f = kAcoustics[at(i)];
+        modify(f.reg, ~(kRampMask << f.rampShift) & 0xFF, *code << f.rampShift);
+    }
+}
+
+void FanConfig::ApplyPulsesActual()
+{
+    for (int i = 0; i < kFans; ++i) {
+        if (!flagged(FanSetting::PulsesActual, i)) continue;
+        const auto code = codeOfNumber(kPulsesTexts, controls[at(i)].pulsesActual);
+        if (!code) refuse(i, "Fan Is", controls[at(i)].pulsesActual);
+        else s_.Pulses_Actual[at(i)] = static_cast<float>(*code + 1);
+    }
+}
+
+void FanConfig::UpdateFanLabels()
+{
+    for (int i = 0; i < kFans; ++i) {
+        if (!flagged(FanSetting::FanType, i)) continue;
+        for (const FanType& t : kFanTypes)
+            if (t.longForm == controls[at(i)].fanType) s_.Fan_Label[at(i)] = std::string(t.label);
+    }
+}
+
+}  // namespace qx::app
