@@ -1,6 +1,7 @@
 // The "Automatic Control" window on the simulated board: the main window's "Configure Temps..."
 // rules, the load at the chip's power-on values and after Easy Setup, Apply's bus writes, the
-// response chart on the strip chart.
+// response chart on the strip chart, and the closed loop: with a zone under automatic control
+// and heater 1 on, the duty the chip drives at the measured temperature is the chart's.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -253,6 +254,45 @@ TEST_F(AutoWizTest, BestFitShowsItsResultsAndApplyWritesThem)
     EXPECT_EQ(writes[4], "5F<-E4");
     EXPECT_EQ(state().Wiz_Use_Mode[1], 1);
     EXPECT_EQ(state().Wiz_Fix_Mode[1], 1);
+}
+
+// The closed loop: Remote1 under automatic control of PWM1 (fan 1 cools diode 1), heater 1 warming
+// that diode. At every conversion the duty the chip drives at the temperature it measures lies
+// within one slope step of the chart's curve at that temperature. Below the hysteresis band the
+// fan is off on both; inside the band the chip still keeps the fan off while the zone warms, and
+// the chart shows the band's other side (the minimum duty while the zone cools).
+TEST_F(AutoWizTest, TheChipDrivesTheDutyTheChartShows)
+{
+    click(main(), "Command1");                         // Easy Setup: monitoring on, Tmin 40 everywhere
+    program().link.write(reg::PwmMinimumDuty[0], 51);  // 20 %
+    follow(0, 0);
+    frmAutoWiz& w = openWizard();
+    ASSERT_EQ(w.SSTab1->Tab(), 1);
+    w.cmbTrange[1]->setCurrentText(QString::fromUtf8("20°C"));  // 3.35 % per degree
+    click(w, "cmdApply");
+    w.Plot_Fan_Response();
+    const std::vector<ChartPoint> curve = points(*w.Strip1[1], 0);
+    const auto chartDuty = [&](int t) {
+        double duty = -1;
+        for (const ChartPoint& p : curve)
+            if (p.x == t) duty = std::max(duty, p.y);
+        return duty;
+    };
+    constexpr double kStep = 3.35;
+
+    main().controlTab().chkHeat1->Value(1);
+    int onRamp = 0, off = 0;
+    for (int second = 0; second < 180; ++second) {
+        host.clock.advance(1.0);
+        const int t = static_cast<int8_t>(program().link.read(reg::Temperature[1]));
+        const double duty = program().link.read(reg::PwmDuty[0]) / 2.55;
+        if (t >= 36 && t < 40) continue;  // the hysteresis band
+        EXPECT_NEAR(duty, chartDuty(t), kStep) << "at " << t << " degrees C after " << second << " s";
+        if (t > 40 && t < 63) ++onRamp;
+        if (t < 36) ++off;
+    }
+    EXPECT_GT(off, 0);
+    EXPECT_GT(onRamp, 10);
 }
 
 }  // namespace
