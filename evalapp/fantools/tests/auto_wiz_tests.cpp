@@ -156,6 +156,25 @@ TEST_F(AutoWizTest, ApplyWritesEveryZoneInOrderWithTheRedrawHeld)
     EXPECT_TRUE(state().VID_Enable[0]);
 }
 
+// A zone whose hysteresis is switched off (0x62 bit 5 for Local) hides its hysteresis boxes, gets
+// no hysteresis write and its line starts at the minimum duty.
+TEST_F(AutoWizTest, HiddenHysteresisIsNeitherDrawnNorWritten)
+{
+    follow(0, 1);
+    program().link.write(reg::EnhanceAcoustics1, 0x20);
+    frmAutoWiz& w = openWizard();
+    EXPECT_TRUE(w.txtHystMan[0]->isHidden());
+    EXPECT_TRUE(w.txtHyst[0]->isHidden());
+    EXPECT_FALSE(w.txtHystMan[1]->isHidden());
+    EXPECT_EQ(points(*w.Strip1[0], 0).front(), (ChartPoint{0, 50}));
+    clearBus();
+    click(w, "cmdApply");
+    Writes hyst;
+    for (const std::string& write : chipWrites())
+        if (write.rfind("6D", 0) == 0 || write.rfind("6E", 0) == 0) hyst.push_back(write);
+    EXPECT_EQ(hyst, (Writes{"6D<-44", "6E<-40"}));
+}
+
 // A recording box that also notes whether the once-a-second redraw could run while it is open.
 class TimerWatchingBox final : public host::MessageBoxService {
 public:
