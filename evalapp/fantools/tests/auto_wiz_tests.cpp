@@ -156,6 +156,22 @@ TEST_F(AutoWizTest, ApplyWritesEveryZoneInOrderWithTheRedrawHeld)
     EXPECT_TRUE(state().VID_Enable[0]);
 }
 
+// Each tick of the once-a-second redraw reads the six temperature limits, lows first; a tick that
+// comes while a link call is in progress is skipped.
+TEST_F(AutoWizTest, RedrawTickReadsTheLimitsAndSkipsWhileTheLinkIsBusy)
+{
+    follow(0, 1);
+    frmAutoWiz& w = openWizard();
+    clearBus();
+    state().linkBusy = true;
+    emit w.tmrUpdateTemp->Timer();
+    state().linkBusy = false;
+    EXPECT_TRUE(registersRead().empty());
+    emit w.tmrUpdateTemp->Timer();
+    EXPECT_EQ(registersRead(), (std::vector<int>{0x50, 0x4E, 0x52, 0x51, 0x4F, 0x53}));
+    EXPECT_TRUE(w.tmrUpdateTemp->Enabled());
+}
+
 // A zone whose hysteresis is switched off (0x62 bit 5 for Local) hides its hysteresis boxes, gets
 // no hysteresis write and its line starts at the minimum duty.
 TEST_F(AutoWizTest, HiddenHysteresisIsNeitherDrawnNorWritten)
