@@ -1,5 +1,7 @@
 #include "evalapp/mainwindow/control_tab.h"
 
+#include <algorithm>
+
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -10,6 +12,7 @@
 
 #include "common/number_text.h"
 #include "evalapp/fantools/fan_config_form.h"
+#include "evalapp/fantools/auto_wiz.h"
 #include "evalapp/link/program.h"
 #include "evalapp/link/register_file.h"
 #include "evalapp/mainwindow/log_controls.h"
@@ -88,6 +91,7 @@ ControlTab::ControlTab(MainForm& form)
 
     connect(txtProcTime, &QLineEdit::textChanged, this, handler([this] { txtProcTime_Change(); }));
     connect(cmdConfigFans, &QPushButton::clicked, this, handler([this] { openFanConfig(program_, *cmdAuto); }));
+    connect(cmdAuto, &QPushButton::clicked, this, handler([this] { cmdAuto_Click(); }));
     connect(optSMBAlert, &OptionButton::Click, this, handler([this] { optSMBAlert_Click(); }));
     connect(optPWM2, &OptionButton::Click, this, handler([this] { optPWM2_Click(); }));
     connect(optPROCHOT, &OptionButton::Click, this, handler([this] { optPROCHOT_Click(); }));
@@ -236,6 +240,22 @@ void ControlTab::Tab_SetUp()
 void ControlTab::txtProcTime_Change()
 {
     program_.state.Therm_Read_Time = static_cast<float>(numberOf(txtProcTime->text().toStdString()));
+}
+
+// ---- Automatic fan control --------------------------------------------------------------------
+
+void ControlTab::cmdAuto_Click()
+{
+    frmAutoWiz& wizard = program_.windows.get<frmAutoWiz>();
+    const auto& zones = program_.state.Zone_Has_Fans;
+    if (std::find(zones.begin(), zones.end(), true) != zones.end()) {
+        cmdConfigFans->setEnabled(false);
+        wizard.showModeless();
+        wizard.Plot_Fan_Response();
+        return;
+    }
+    host::messageBox("There are no Fans under Auto Control");
+    program_.windows.unload(frmAutoWiz::kName);
 }
 
 // ---- Board control -----------------------------------------------------------------------------

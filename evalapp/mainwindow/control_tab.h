@@ -62,6 +62,8 @@ public:
     void Show_Board_Panel();
 
     void txtProcTime_Change();
+    // "Configure Temps...": the automatic fan-control window when a fan follows a temperature zone.
+    void cmdAuto_Click();
 
     QPushButton* cmdPowerVariables = nullptr;
     QLineEdit* txtProcTime = nullptr;

@@ -1,0 +1,246 @@
+#include "evalapp/fantools/auto_wiz_core.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "common/number_text.h"
+#include "common/rounding.h"
+#include "evalapp/fantools/auto_fit.h"
+#include "evalapp/fantools/cycle_time_texts.h"
+#include "evalapp/link/register_map.h"
+
+namespace qx::app {
+
+namespace {
+
+// Each zone's Trange register: Local shares PWM2's, Remote1 PWM1's, Remote2 PWM3's.
+constexpr std::array<uint8_t, kZones> kZoneTrange{reg::TrangePwmFrequency[1], reg::TrangePwmFrequency[0],
+                                                  reg::TrangePwmFrequency[2]};
+// Each zone's hysteresis nibble: its register and shift.
+constexpr std::array<uint8_t, kZones> kZoneHystReg{reg::Hysteresis1, reg::Hysteresis1, reg::Hysteresis2};
+constexpr std::array<int, kZones> kZoneHystShift{0, 4, 4};
+// Dynamic Tmin Reg1 (0x36): enable and PROCHOT option bits by zone; bit 0 is bit 2 of Remote1's
+// cycle code.
+constexpr std::array<int, kZones> kDynEnableBit{0x40, 0x20, 0x80};
+constexpr std::array<int, kZones> kProchotBit{0x08, 0x04, 0x10};
+constexpr int kKeptBeforeEnables = 0x1E;  // PROCHOT options and bit 1
+constexpr int kKeptBeforeProchot = 0xE3;  // enables, bit 1 and the cycle bit
+
+// The cycle times the cycle codes stand for, by code.
+constexpr std::array<double, 8> kCycleSeconds{0.5, 1, 2, 4, 8, 16, 32, 64};
+
+// A number of a box rounded to a 16-bit integer; none beyond 16 bits.
+std::optional<int16_t> rounded16(const std::string& text)
+{
+    const double r = roundHalfEven(numberOf(text));
+    if (r < -32768.0 || r > 32767.0) return std::nullopt;
+    return static_cast<int16_t>(r);
+}
+
+const char* const kFanNames[kPwmOutputs] = {"Fan1", "Fan2", "Fan3"};
+
+}  // namespace
+
+std::array<bool, kZones> zonesOfBehaviour(int16_t code)
+{
+    switch (code) {
+    case 0: return {false, true, false};
+    case 1: return {true, false, false};
+    case 2: return {false, false, true};
+    case 5: return {false, true, true};
+    case 6: return {true, true, true};
+    default: return {false, false, false};
+    }
+}
+
+FanZones Show_Fan_Zones(const std::array<int16_t, kPwmOutputs>& behaviour)
+{
+    FanZones f;
+    for (int z = kZones - 1; z >= 0; --z) {
+        for (size_t n = 0; n < kPwmOutputs; ++n) {
+            if (!zonesOfBehaviour(behaviour[n])[static_cast<size_t>(z)]) continue;
+            f.fanOnZone[static_cast<size_t>(z)][n] = true;
+            f.zoneHasFans[static_cast<size_t>(z)] = true;
+            f.selectedTab = z;
+        }
+    }
+    return f;
+}
+
+WizardLoad loadWizard(RegisterModel& model, RegisterAccess& link)
+{
+    ProgramState& s = link.state();
+    WizardLoad w;
+    w.fans = Show_Fan_Zones(s.PWM_Behaviour);
+    s.Zone_Has_Fans = w.fans.zoneHasFans;
+
+    model.Read_OpPoint_Settings();
+    for (size_t z = 0; z < kZones; ++z) s.Therm_Limit[z] = link.read(reg::ThermLimit[z]);
+
+    const int16_t hyst1 = link.read(reg::Hysteresis1);
+    w.zone[0].hyst = plainNumberText(hyst1 & 0x0F);
+    w.zone[1].hyst = plainNumberText((hyst1 & 0xF0) / 16);
+    const int16_t hyst2 = link.read(reg::Hysteresis2);
+    w.zone[2].hyst = plainNumberText((hyst2 & 0xF0) / 16);
+
+    for (size_t n = 0; n < kPwmOutputs; ++n) s.PWM_Min_Pct[n] = toInt16(link.read(reg::PwmMinimumDuty[n]) / 2.55);
+
+    for (size_t z = 0; z < kZones; ++z) {
+        const int16_t r = link.read(reg::Tmin[z]);
+        w.zone[z].tmin = plainNumberText(r > 127 ? r - 256 : r);
+    }
+    for (size_t z = 0; z < kZones; ++z)
+        w.zone[z].trange = kTrangeCodes[static_cast<size_t>((link.read(kZoneTrange[z]) & 0xF0) / 16)].item;
+
+    for (size_t z = 0; z < kZones; ++z) {
+        w.zone[z].opPoint = plainNumberText(s.Op_Point[z]);
+        w.zone[z].opEnabled = s.Dyn_Tmin_On[z];
+        w.zone[z].cycle = Cycle_Time_Pair_Text(s.Cycle_Code[z]);
+    }
+    const int16_t dyn1 = link.read(reg::DynamicTmin1);
+    for (size_t z = 0; z < kZones; ++z) w.zone[z].phot = (dyn1 & kProchotBit[z]) != 0;
+
+    // The minimum-duty lists: each fan on the zone, the text left at the highest fan's minimum.
+    for (size_t n = 0; n < kPwmOutputs; ++n) {
+        for (int z = kZones - 1; z >= 0; --z) {
+            ZoneLoad& zl = w.zone[static_cast<size_t>(z)];
+            if (!w.fans.fanOnZone[static_cast<size_t>(z)][n]) continue;
+            const std::string pct = plainNumberText(s.PWM_Min_Pct[n]);
+            zl.pwmMinItems.push_back(pct + " (" + kFanNames[n] + ")");
+            zl.pwmMinText = pct;
+        }
+    }
+    return w;
+}
+
+UseFix useClicked(UseFix s, bool mid)
+{
+    s.chartCleared = false;
+    if (!s.useMid && !s.useMax) {
+        s.chartCleared = true;
+        return s;
+    }
+    if (s.useMid && s.useMax) {
+        if (mid) s.useMax = false;
+        else s.useMid = false;
+    }
+    if (!mid && s.useMax && s.fix == 1) s.fix = 2;
+    if (mid && s.useMid && s.fix == 2) s.fix = 1;
+    return s;
+}
+
+UseFix fixSelected(UseFix s, int fix)
+{
+    s.chartCleared = false;
+    s.fix = fix;
+    if (fix == 2 && s.useMid) {
+        s.useMid = false;
+        s.useMax = true;
+    } else if (fix == 1 && s.useMax) {
+        s.useMax = false;
+        s.useMid = true;
+    }
+    return s;
+}
+
+TempTexts tempChanged(TempTexts t, bool changedMin)
+{
+    // A text set here raises its box's own change: the middle's only redraws, a new minimum or
+    // maximum runs its rule again (once: the stepped text no longer equals the other end).
+    if (changedMin) {
+        if (t.min == t.mid) t.mid = plainNumberText(numberOf(t.mid) + 1);
+        if (t.min == t.max) {
+            t.min = plainNumberText(numberOf(t.min) - 1);
+            return tempChanged(t, true);
+        }
+    } else {
+        if (t.max == t.mid) t.mid = plainNumberText(numberOf(t.mid) - 1);
+        if (t.min == t.max) {
+            t.max = plainNumberText(numberOf(t.max) + 1);
+            return tempChanged(t, false);
+        }
+    }
+    return t;
+}
+
+std::optional<int16_t> cycleCodeOfText(const std::string& text)
+{
+    const double v = numberOf(text);
+    for (size_t code = 0; code < kCycleSeconds.size(); ++code)
+        if (v == kCycleSeconds[code]) return static_cast<int16_t>(code);
+    return std::nullopt;
+}
+
+void Apply_Wizard(RegisterAccess& link, ProgramState& s, const std::array<ZoneApply, kZones>& zones,
+                  const std::function<void(int zone)>& invalidTime)
+{
+    // Write_Tmin
+    for (size_t z = 0; z < kZones; ++z) {
+        const ZoneApply& a = zones[z];
+        if (const auto t = rounded16(a.bestFit ? a.calcTmin : a.tmin)) link.write(reg::Tmin[z], *t);
+    }
+    // Write_Trange: the code into bits 7:4, the PWM frequency bits kept.
+    for (size_t z = 0; z < kZones; ++z) {
+        const ZoneApply& a = zones[z];
+        const int kept = link.read(kZoneTrange[z]) & 0x0F;
+        const auto code = a.bestFit ? trangeCodeOfStep(numberOf(a.calcTrange)) : trangeCodeOfTrange(numberOf(a.trange));
+        if (code) link.write(kZoneTrange[z], static_cast<int16_t>(kept | *code * 16));
+    }
+    // Write_Hysteresis: a whole number of degrees 0..15 into the zone's nibble.
+    for (size_t z = 0; z < kZones; ++z) {
+        const ZoneApply& a = zones[z];
+        if (!a.hystShown) continue;
+        const auto h = static_cast<int>(roundHalfEven(std::clamp(numberOf(a.bestFit ? a.hyst : a.hystMan), 0.0, 15.0)));
+        const int shift = kZoneHystShift[z];
+        const int kept = link.read(kZoneHystReg[z]) & ~(0x0F << shift) & 0xFF;
+        link.write(kZoneHystReg[z], static_cast<int16_t>(kept | h << shift));
+    }
+
+    // Write_OpPoint_Settings
+    for (size_t z = 0; z < kZones; ++z)
+        if (const auto op = rounded16(zones[z].opPoint)) s.Op_Point[z] = *op;
+    for (size_t z = 0; z < kZones; ++z)
+        if (rounded16(zones[z].opPoint)) link.write(reg::OperatingPoint[z], s.Op_Point[z]);
+    int enables = 0;
+    for (size_t z = 0; z < kZones; ++z) {
+        s.Dyn_Tmin_On[z] = zones[z].opEnabled;
+        if (zones[z].opEnabled) enables |= kDynEnableBit[z];
+    }
+    // A cycle text that names no cycle time is reported each time it is converted, and leaves
+    // the zone's cycle code as the chip holds it.
+    const auto cycleCode = [&](size_t z) -> std::optional<int16_t> {
+        auto code = cycleCodeOfText(zones[z].cycle);
+        if (code) s.Cycle_Code[z] = *code;
+        else invalidTime(static_cast<int>(z));
+        return code;
+    };
+    const int dyn1 = link.read(reg::DynamicTmin1);
+    const auto remote1High = cycleCode(1);
+    const int cycleBit = remote1High ? (*remote1High & 4) / 4 : (dyn1 & 1);
+    link.write(reg::DynamicTmin1, static_cast<int16_t>((dyn1 & kKeptBeforeEnables) | enables | cycleBit));
+    const int16_t local = cycleCode(0).value_or(s.Cycle_Code[0]);
+    const int16_t remote2 = cycleCode(2).value_or(s.Cycle_Code[2]);
+    const int16_t remote1 = cycleCode(1).value_or(s.Cycle_Code[1]);
+    link.write(reg::DynamicTmin2, static_cast<int16_t>((remote1 & 3) * 64 | local * 8 | remote2));
+    int phot = 0;
+    for (size_t z = 0; z < kZones; ++z)
+        if (zones[z].phot) phot |= kProchotBit[z];
+    link.write(reg::DynamicTmin1, static_cast<int16_t>((link.read(reg::DynamicTmin1) & kKeptBeforeProchot) | phot));
+
+    // Save_Temp_Sources, Save_Wizard_Inputs
+    for (size_t z = 0; z < kZones; ++z) {
+        const ZoneApply& a = zones[z];
+        s.Temp_Label[z] = a.tempSource;
+        const std::array<std::pair<const std::string*, int16_t*>, 4> inputs{{{&a.minTemp, &s.Wiz_Min_Temp[z]},
+                                                                             {&a.midTemp, &s.Wiz_Mid_Temp[z]},
+                                                                             {&a.maxTemp, &s.Wiz_Max_Temp[z]},
+                                                                             {&a.pwmMid, &s.Wiz_PWM_Mid[z]}}};
+        for (const auto& [text, kept] : inputs)
+            if (const auto v = rounded16(*text)) *kept = *v;
+        if (a.useMid) s.Wiz_Use_Mode[z] = 1;
+        else if (a.useMax) s.Wiz_Use_Mode[z] = 2;
+        s.Wiz_Fix_Mode[z] = static_cast<int16_t>(a.fix);
+    }
+}
+
+}  // namespace qx::app
