@@ -25,6 +25,7 @@ using SetupStep = void (*)(Machine&, SetupOptions&);
 constexpr SetupStep kSteps[] = {
     setupParallelBoard,
     setupChipBehaviour,
+    setupMotherboard,
     setupSouthBridge,
 };
 

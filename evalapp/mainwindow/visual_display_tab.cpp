@@ -57,8 +57,6 @@ bool slidingPointers(int item)
 }
 
 // The items the design hides (5V, 12V, Vccp).
-bool hiddenItem(int item) { return item >= 7 && item <= 9; }
-
 // The Strip2 labels measured against axis 0; the others against axis 1.
 bool onAxis0(int label)
 {
@@ -204,10 +202,6 @@ QWidget* VisualDisplayTab::buildSelectGraph()
         lamp->setObjectName(indexed("SSPanel11", i));
         lamp->setToolTip("Interrupt Status: Green=OK, Red=Bad, Invisible=Disabled");
         SSPanel11[static_cast<size_t>(i)] = lamp;
-        if (hiddenItem(i)) {
-            item->hide();
-            lamp->hide();
-        }
         grid->addWidget(item, i, 0);
         grid->addWidget(lamp, i, 1);
     }

@@ -157,8 +157,8 @@ TEST_F(MainFormTest, EveryTabAndControlHasItsCaptionAndTooltip)
     for (int i = 0; i < 12; ++i) {
         EXPECT_EQ(control<QWidget>(main, QString("SSPanel11(%1)").arg(i))->toolTip(),
                   "Interrupt Status: Green=OK, Red=Bad, Invisible=Disabled");
-        // The design hides 5V, 12V and Vccp.
-        EXPECT_EQ(control<QWidget>(main, QString("visualdisplaytext(%1)").arg(i))->isHidden(), i >= 7 && i <= 9) << i;
+        // Every item can be chosen, the 5V, 12V and Vccp rails included.
+        EXPECT_FALSE(control<QWidget>(main, QString("visualdisplaytext(%1)").arg(i))->isHidden()) << i;
     }
     for (int i = 0; i < 5; ++i) EXPECT_NE(control<CheckBox>(main, QString("chkVID(%1)").arg(i)), nullptr);
     for (const CatalogueEntry& e : registerCatalogue()) {
