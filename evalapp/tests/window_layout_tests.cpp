@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include <QApplication>
@@ -154,16 +155,26 @@ TEST_F(WindowLayoutTest, RegisterInformationBoxesStayPutWhateverRegisterIsShown)
     ReadWriteTab& rw = main.readWriteTab();
     const std::vector<QWidget*> boxes{rw.current_reg_type_label, rw.current_reg_address_label, rw.lblRegValHex,
                                       rw.lblRegValDec, rw.SSPanel7};
-    std::optional<std::vector<QRect>> first;
+    auto places = [&boxes] {
+        std::string out;
+        for (QWidget* b : boxes) {
+            const QRect r = inWindow(*b);
+            out += b->objectName().toStdString() + " " + std::to_string(r.x()) + "," + std::to_string(r.y()) + " " +
+                   std::to_string(r.width()) + "x" + std::to_string(r.height()) + "; ";
+        }
+        return out;
+    };
+    std::optional<std::string> first;
     for (const CatalogueEntry& e : registerCatalogue()) {
         if (!e.shown()) continue;
         rw.read_writedisplaytext_Click(e.position);
         settle();
-        std::vector<QRect> places;
-        for (QWidget* b : boxes) places.push_back(inWindow(*b));
-        if (!first) first = places;
-        EXPECT_EQ(places, *first) << "after " << e.name;
-        EXPECT_TRUE(wholeInside(*rw.current_reg_type_label));
+        if (!first) first = places();
+        if (places() != *first) {
+            ADD_FAILURE() << "after " << e.name << ": " << places() << "\nbefore: " << *first;
+            break;
+        }
+        EXPECT_TRUE(wholeInside(*rw.current_reg_type_label)) << e.name;
     }
 }
 
