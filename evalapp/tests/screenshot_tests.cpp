@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QPushButton>
 
 #include "evalapp/mainwindow/about_form.h"
@@ -36,7 +38,8 @@ std::vector<QWidget*> shownControls(QWidget& window)
     return out;
 }
 
-// What breaks the rules: a control reaching out of a parent, two sibling controls overlapping.
+// What breaks the rules: a control reaching out of a parent, two sibling controls overlapping, a
+// caption cut short by its control's width.
 std::vector<std::string> layoutFaults(QWidget& window)
 {
     std::vector<std::string> faults;
@@ -54,6 +57,15 @@ std::vector<std::string> layoutFaults(QWidget& window)
             }
             r = r.intersected(p->parentWidget()->rect());
         }
+    }
+    for (QWidget* w : controls) {
+        auto* label = qobject_cast<QLabel*>(w);
+        auto* button = qobject_cast<QAbstractButton*>(w);
+        const bool captioned =
+            (label && !label->wordWrap() && !label->text().isEmpty()) || (button && !button->text().isEmpty());
+        if (captioned && w->sizeHint().width() > w->width())
+            faults.push_back(w->objectName().toStdString() + "'s caption is cut (" + std::to_string(w->width()) +
+                             " of " + std::to_string(w->sizeHint().width()) + " px)");
     }
     for (size_t i = 0; i < controls.size(); ++i)
         for (size_t j = i + 1; j < controls.size(); ++j) {
@@ -84,6 +96,30 @@ protected:
         main.Main_Form_Tab_Click(before);
     }
 };
+
+// The rules themselves, on a window made to break them.
+TEST(LayoutRules, CatchOverlapsControlsOutsideTheWindowAndCutCaptions)
+{
+    QWidget window;
+    window.setObjectName("window");
+    window.resize(200, 100);
+    auto place = [&window](const char* name, const QString& text, QRect r) {
+        auto* l = new QLabel(text, &window);
+        l->setObjectName(name);
+        l->setGeometry(r);
+    };
+    place("a", "A", QRect(10, 10, 40, 20));
+    place("b", "B", QRect(30, 15, 40, 20));                       // over a
+    place("c", "C", QRect(180, 70, 40, 20));                      // past the right edge
+    place("d", "a caption far too long", QRect(10, 60, 30, 20));  // cut
+    place("e", "E", QRect(100, 10, 40, 20));                      // fine
+    window.show();
+    EXPECT_EQ(layoutFaults(window),
+              (std::vector<std::string>{"c reaches out of window",
+                                        "d's caption is cut (30 of " +
+                                            std::to_string(window.findChild<QLabel*>("d")->sizeHint().width()) + " px)",
+                                        "a overlaps b"}));
+}
 
 TEST_F(ScreenshotTest, WizardPages)
 {
