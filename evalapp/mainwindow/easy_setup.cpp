@@ -1,5 +1,7 @@
 #include "evalapp/mainwindow/easy_setup.h"
 
+#include <algorithm>
+
 #include <QCloseEvent>
 #include <QFontMetrics>
 #include <QLineEdit>

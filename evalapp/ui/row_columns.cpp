@@ -1,5 +1,7 @@
 #include "evalapp/ui/row_columns.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QPainter>
 #include <QStyle>
