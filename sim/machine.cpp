@@ -35,6 +35,7 @@ Machine::~Machine()
 {
     board_ = nullptr;
     southBridge_ = nullptr;
+    motherboard_ = nullptr;
     while (!owned_.empty()) owned_.pop_back();
 }
 

@@ -11,6 +11,7 @@
 namespace qx::sim {
 
 class Board;
+class Motherboard;
 class ParallelKit;
 class SouthBridge;
 class ParallelPort;
@@ -82,12 +83,17 @@ public:
     SouthBridge* southBridge() const { return southBridge_; }
     void setSouthBridge(SouthBridge* bridge) { southBridge_ = bridge; }
 
+    // The PC's motherboard with the chip on the south bridge's SMBus (sim/motherboard.h), or null.
+    Motherboard* motherboard() const { return motherboard_; }
+    void setMotherboard(Motherboard* motherboard) { motherboard_ = motherboard; }
+
 private:
     std::array<IoDevice*, 65536> ports_{};
     std::vector<std::shared_ptr<void>> owned_;
     std::unique_ptr<ParallelKit> kit_;
     Board* board_ = nullptr;
     SouthBridge* southBridge_ = nullptr;
+    Motherboard* motherboard_ = nullptr;
 };
 
 }  // namespace qx::sim

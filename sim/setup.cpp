@@ -26,6 +26,7 @@ constexpr SetupStep kSteps[] = {
     setupParallelBoard,
     setupChipBehaviour,
     setupBoardBus,
+    setupMotherboard,
     setupSouthBridge,
 };
 

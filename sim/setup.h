@@ -7,9 +7,13 @@
 //   nofan=<digits 1-4>      fans missing from the board, e.g. nofan=34 (default none)
 //   seed=<number>           the seed of the readings' noise (default 3350)
 //   bridge=piix4|ich|ich0|ich2|ich3|ich4|ich5|ali|intel|none|<PCI id>
-//                           the south bridge whose SMBus host controller reaches the same chip
-//                           (default piix4; intel is an Intel bridge nobody lists; none leaves
-//                           the PCI bus empty; a PCI id such as 0x24138086 picks a listed one)
+//                           the south bridge whose SMBus host controller reaches the
+//                           motherboard's own chip (default piix4; intel is an Intel bridge
+//                           nobody lists; none leaves the PCI bus empty; a PCI id such as
+//                           0x24138086 picks a listed one)
+//   mbchip=0x58|0x5A|0x5C   the motherboard chip's 8-bit SMBus address (default 0x5C)
+//   mbambient=<degrees C>   the motherboard's ambient temperature (default 30)
+//   mbseed=<number>         the seed of the motherboard chip's noise (default 5033)
 //   eeprom=<even address>|none  where the board's serial memory answers (default 0xA0), or none
 //   writecycle=<ms>         the memory's write cycle after each write, 0 to 1000 (default 0)
 //   blockcount=<0-255>      the count byte of the block device's (0xB0) block read (default 32)
@@ -53,13 +57,14 @@ private:
 };
 
 // Builds the default set-up on an empty machine: parallel port 1 at 0x378 with the evaluation
-// board (and whatever later steps add).
+// board, the motherboard with its own chip, and the south bridge whose SMBus reaches that chip.
 void buildDefaultSetup(Machine& machine, std::string_view options);
 
 // The set-up steps, in the order they run.
 void setupParallelBoard(Machine& machine, SetupOptions& options);
 void setupChipBehaviour(Machine& machine, SetupOptions& options);
 void setupBoardBus(Machine& machine, SetupOptions& options);  // sim/board_bus_setup.cpp
+void setupMotherboard(Machine& machine, SetupOptions& options);  // sim/motherboard.cpp
 void setupSouthBridge(Machine& machine, SetupOptions& options);  // sim/south_bridge.cpp
 
 }  // namespace qx::sim

@@ -6,7 +6,8 @@
 #include <string>
 
 #include "platform/host/host.h"
-#include "sim/board.h"
+#include "sim/machine.h"
+#include "sim/motherboard.h"
 #include "sim/qx3350.h"
 #include "sim/setup.h"
 
@@ -261,7 +262,7 @@ void setupSouthBridge(Machine& machine, SetupOptions& options)
                                "none or a listed PCI id); piix4 used");
         }
     }
-    installSouthBridge(machine, {model}, machine.board() ? &machine.board()->chip() : nullptr);
+    installSouthBridge(machine, {model}, machine.motherboard() ? &machine.motherboard()->chip() : nullptr);
 }
 
 }  // namespace qx::sim

@@ -1,7 +1,7 @@
 // The motherboard side of the simulated PC: the PCI configuration space with a host bridge and
 // a south bridge whose SMBus function has a base-address register and a host-enable bit, and
 // the south bridge's SMBus host controller (Intel style or ALi style) in the I/O space, driving
-// devices on its own SMBus (the same Qx3350 chip object as the evaluation board's).
+// devices on its own SMBus (in the default set-up the motherboard's own chip, sim/motherboard.h).
 //
 // The host controller answers at its base only while its host interface is enabled through the
 // SMBus function's configuration registers (off at power-on); its ports read all ones before.

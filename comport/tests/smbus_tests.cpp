@@ -19,6 +19,7 @@
 #include "platform/host/host.h"
 #include "sim/board.h"
 #include "sim/machine.h"
+#include "sim/motherboard.h"
 #include "sim/qx3350.h"
 #include "sim/south_bridge.h"
 #include "tests/support/fake_host.h"
@@ -133,7 +134,7 @@ protected:
     sim::SouthBridge& bridge() { return *sim::Machine::instance().southBridge(); }
     sim::SmbusHostController& controller() { return *bridge().host(); }
     sim::PciConfigSpace& pci() { return bridge().pci(); }
-    sim::Qx3350& chip() { return sim::Machine::instance().board()->chip(); }
+    sim::Qx3350& chip() { return sim::Machine::instance().motherboard()->chip(); }
     double now() const { return host.clock.monotonicSeconds(); }
 
     SMBus& create()
@@ -342,7 +343,8 @@ TEST_F(SMBusTest, TheRootCreatedByNameReachesTheChipOnBothRoads)
     mb->PortWrite(kChip, kTmin, 0x4B);
     auto printer = root->PrinterPort()->SMBusProtocall();
     printer->DataInverted(kFalse);  // the board's plain wiring
-    EXPECT_EQ(printer->PortRead(kChip * 2, kTmin), 0x4B);  // the same chip
+    EXPECT_EQ(chip().peek(kTmin), 0x4B);                   // the motherboard's chip
+    EXPECT_EQ(printer->PortRead(kChip * 2, kTmin), 0x5A);  // the board's own chip, as it powered on
     printer.reset();
     root.reset();
     mb.reset();

@@ -164,12 +164,16 @@ QWidget* ControlTab::buildVidBits()
 {
     auto* vid = new QGroupBox("VID Bits", this);
     auto* grid = new QGridLayout(vid);
-    grid->addWidget(new QLabel("4   3    2   1   0 ", vid), 0, 0, 1, 5);
+    // Each box has its bit number above it (4 at the left), centred in the same column.
     for (int i = 4; i >= 0; --i) {
+        auto* number = new QLabel(QString::number(i), vid);
+        number->setObjectName(indexed("lblVID", i));
+        number->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
+        grid->addWidget(number, 0, 4 - i, Qt::AlignHCenter);
         auto* box = new CheckBox(QString(), vid);
         box->setObjectName(indexed("chkVID", i));
         chkVID[static_cast<size_t>(i)] = box;
-        grid->addWidget(box, 1, 4 - i);
+        grid->addWidget(box, 1, 4 - i, Qt::AlignHCenter);
     }
     grid->addWidget(new QLabel("Checked=0,  Unchecked=1", vid), 2, 0, 1, 5);
     grid->setColumnStretch(5, 1);

@@ -1,5 +1,7 @@
 #include "evalapp/mainwindow/easy_setup.h"
 
+#include <algorithm>
+
 #include <QCloseEvent>
 #include <QFontMetrics>
 #include <QLineEdit>
@@ -9,6 +11,7 @@
 
 #include "evalapp/link/program.h"
 #include "evalapp/ui/handler_boundary.h"
+#include "evalapp/ui/row_columns.h"
 
 namespace qx::app {
 
@@ -29,18 +32,57 @@ frmEasySetup::frmEasySetup(Program& program) : program_(program)
     cmdClose->setObjectName("cmdClose");
     connect(cmdClose, &QPushButton::clicked, this, handler([this] { cmdClose_Click(); }));
 
-    // Tabs in the lines stop every eight blanks' width, as the heading's blanks count.
+    // The lines' separators were made for one font's blanks and tabs; no font lines them all up.
+    // So each line is drawn in two columns split at its separator, the action under the
+    // heading's "Action" (placed once the window is laid out). In a fixed-pitch font the
+    // heading's blanks put "Action" clear of the longest register text.
     QFont fixed("Monospace");
     fixed.setStyleHint(QFont::TypeWriter);
     heading->setFont(fixed);
     lstEasySetup->setFont(fixed);
-    lstEasySetup->setMinimumWidth(QFontMetrics(fixed).horizontalAdvance(QString(64, 'M')));
+    actions_ = new RowColumnsDelegate(lstEasySetup, 0);
+    lstEasySetup->setItemDelegate(actions_);
+    lstEasySetup->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    const QFontMetrics fm(fixed);
+    int widestAction = 0;
+    for (const EasySetupStep& step : kEasySetupSteps)
+        widestAction = std::max(widestAction, fm.horizontalAdvance(QString::fromUtf8(step.actionText)));
+    lstEasySetup->setMinimumWidth(fm.horizontalAdvance(QString(kHeading)) + widestAction + 40);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(heading);
     layout->addWidget(lstEasySetup, 1);
     layout->addWidget(cmdClose, 0, Qt::AlignRight);
     resize(sizeHint().width(), 330);
+}
+
+int frmEasySetup::headingActionX() const
+{
+    // The heading's text up to "Action", where the line edit draws it, in the list's coordinates.
+    const int at = static_cast<int>(QString(kHeading).indexOf("Action"));
+    const int saved = heading->cursorPosition();
+    heading->setCursorPosition(at);
+    const int x = heading->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+    heading->setCursorPosition(saved);
+    return heading->mapTo(this, QPoint(x, 0)).x() - lstEasySetup->viewport()->mapTo(this, QPoint(0, 0)).x();
+}
+
+void frmEasySetup::placeActionColumn()
+{
+    actions_->setSecondColumnX(std::max(0, headingActionX()));
+    lstEasySetup->viewport()->update();
+}
+
+void frmEasySetup::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeActionColumn();
+}
+
+void frmEasySetup::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    placeActionColumn();
 }
 
 void frmEasySetup::showModeless()

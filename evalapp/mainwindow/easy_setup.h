@@ -18,6 +18,7 @@ class QPushButton;
 namespace qx::app {
 
 class Program;
+class RowColumnsDelegate;
 
 // The "Easy Setup Log" window: a heading, the thirteen steps as text, and "Close".
 class frmEasySetup : public QWidget, public ProgramWindow {
@@ -39,11 +40,19 @@ public:
     QListWidget* lstEasySetup = nullptr;
     QPushButton* cmdClose = nullptr;
 
+    // Where the heading shows "Action", from the left of the list's rows.
+    int headingActionX() const;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    void placeActionColumn();
+
     Program& program_;
+    RowColumnsDelegate* actions_ = nullptr;
 };
 
 }  // namespace qx::app

@@ -1,15 +1,18 @@
 #include "evalapp/mainwindow/read_write_tab.h"
 
+#include <algorithm>
 #include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -88,9 +91,6 @@ QString hexLabel(int value) { return QString::fromStdString(hexText(value)); }
 // The window's own pointer over the register list and the bit digits.
 constexpr Qt::CursorShape kCustomPointer = Qt::PointingHandCursor;
 
-// The list entries' text colours show on a dark ground.
-constexpr uint32_t kListGround = 0x000000;
-
 constexpr int kContinuousReadInterval = 10;  // ms
 
 // The value of an entry box's text: 1 to maxDigits digits of the base, at most 255. Anything
@@ -112,6 +112,32 @@ std::optional<int> entryValue(const QString& text, int base, int maxDigits)
     return value;
 }
 
+// The strip between the bit digits and their names: a line from each name up to its digit.
+class BitLines final : public QWidget {
+public:
+    BitLines(QWidget* parent, const std::array<ClickLabel*, 8>& digits) : QWidget(parent), digits_(digits)
+    {
+        setObjectName("bitLines");
+        setFixedHeight(12);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setPen(QPen(palette().color(QPalette::WindowText), 1));
+        for (const ClickLabel* digit : digits_) {
+            if (!digit) continue;
+            const int x = digit->mapTo(parentWidget(), digit->rect().center()).x() - geometry().left();
+            painter.drawLine(x, 0, x, height());
+        }
+    }
+
+private:
+    std::array<ClickLabel*, 8> digits_;
+};
+
 }  // namespace
 
 ReadWriteTab::ReadWriteTab(MainForm& form) : form_(form), program_(form.program())
@@ -124,6 +150,10 @@ ReadWriteTab::ReadWriteTab(MainForm& form) : form_(form), program_(form.program(
         SSRibbon5 = new controls::RibbonButton(SSPanel4);
         SSRibbon5->setObjectName("SSRibbon5");
         SSRibbon5->setFixedSize(28, 28);
+        // Pressed in it is lit: the state shows at a glance, not only in its label.
+        SSRibbon5->setStyleSheet(
+            "QPushButton { background: rgb(212, 208, 200); border: 2px outset rgb(255, 255, 255); }"
+            "QPushButton:checked { background: rgb(0, 192, 0); border: 2px inset rgb(64, 64, 64); }");
         continuous_reading_label = new QLabel("Continuous Reading is Off", SSPanel4);
         continuous_reading_label->setObjectName("continuous_reading_label");
         auto* top = new QHBoxLayout;
@@ -148,6 +178,14 @@ ReadWriteTab::ReadWriteTab(MainForm& form) : form_(form), program_(form.program(
         current_reg_address_label = value("current_reg_address_label");
         lblRegValHex = value("lblRegValHex");
         lblRegValDec = value("lblRegValDec");
+        // Fixed widths: the boxes stay where they are whichever register is shown.
+        const QFontMetrics fm(current_reg_type_label->font());
+        int longestName = 0;
+        for (const CatalogueEntry& e : registerCatalogue())
+            longestName = std::max(longestName, fm.horizontalAdvance(qtext(e.name)));
+        current_reg_type_label->setFixedWidth(longestName + 2 * current_reg_type_label->frameWidth() + 8);
+        for (QLabel* l : {current_reg_address_label, lblRegValHex, lblRegValDec})
+            l->setFixedWidth(fm.horizontalAdvance("000") + 2 * l->frameWidth() + 8);
         auto* grid = new QGridLayout(SSPanel5);
         grid->addWidget(new QLabel("Current Reg:", SSPanel5), 0, 0);
         grid->addWidget(current_reg_type_label, 0, 1, 1, 4);
@@ -259,11 +297,13 @@ QWidget* ReadWriteTab::buildBitPanel()
         name->setMinimumWidth(44);
         bitname[static_cast<size_t>(n)] = name;
         grid->addWidget(digit, 0, column);
-        grid->addWidget(name, 1, column);
+        grid->addWidget(name, 2, column);
     }
+    grid->addWidget(new BitLines(SSPanel7, bit), 1, 0, 1, 8);
+    grid->setVerticalSpacing(0);
     auto* hint = new QLabel("(Click Digits)", SSPanel7);
     hint->setAlignment(Qt::AlignCenter);
-    grid->addWidget(hint, 2, 0, 1, 8);
+    grid->addWidget(hint, 3, 0, 1, 8);
     return SSPanel7;
 }
 
@@ -286,7 +326,7 @@ QWidget* ReadWriteTab::buildRegisterList()
                     auto* entry = new ClickLabel(qtext(e.caption), group);
                     entry->setObjectName(indexed("read_writedisplaytext", position));
                     entry->setMargin(2);
-                    setBackColour(*entry, kListGround);
+                    setBackColour(*entry, RegisterListSelection::groundOf(RegisterListSelection::Look::Normal));
                     setTextColour(*entry, RegisterListSelection::colourOf(RegisterListSelection::Look::Normal));
                     if (setsDefault(position))
                         entry->setToolTip(position == 1 ? "Click to set as default " : "Click to set as default");
@@ -351,7 +391,9 @@ void ReadWriteTab::Tab_SetUp()
 void ReadWriteTab::paintEntry(int position)
 {
     if (position < 1 || position > kListEntries) return;
-    setTextColour(*read_writedisplaytext[static_cast<size_t>(position)], selection_.colour(position));
+    ClickLabel& entry = *read_writedisplaytext[static_cast<size_t>(position)];
+    setTextColour(entry, selection_.colour(position));
+    setBackColour(entry, RegisterListSelection::groundOf(selection_.look(position)));
 }
 
 void ReadWriteTab::paintList()

@@ -27,6 +27,8 @@ uint32_t RegisterListSelection::colourOf(Look look)
     return kColourWorkspace;
 }
 
+uint32_t RegisterListSelection::groundOf(Look look) { return look == Look::Selected ? 0xFFFFFF : 0x000000; }
+
 uint32_t RegisterListSelection::colour(int position) const { return colourOf(look(position)); }
 
 void RegisterListSelection::pointerEnters(int previous, int position)

@@ -26,6 +26,9 @@ public:
     Look look(int position) const;
     uint32_t colour(int position) const;  // 0x00BBGGRR or a system colour
     static uint32_t colourOf(Look look);
+    // The entry's ground: black, on which the workspace grey, green and yellow read well; white
+    // for the selected entry, whose dark green does not read on black.
+    static uint32_t groundOf(Look look);
 
     // The pointer came onto entry `position` from entry `previous` (the entry last hovered or
     // clicked): `previous` loses its hover mark, `position` gains it.

@@ -10,6 +10,7 @@
 #include "evalapp/wizard/init_form.h"
 #include "platform/com/com.h"
 #include "sim/machine.h"
+#include "sim/motherboard.h"
 
 namespace qx::app::testing {
 
@@ -71,6 +72,8 @@ sim::Board& AppTest::board()
     if (!b) throw std::logic_error("no board on the simulated machine");
     return *b;
 }
+
+sim::Qx3350& AppTest::motherboardChip() { return sim::Machine::instance().motherboard()->chip(); }
 
 void AppTest::linkAsFinishLeavesIt()
 {

@@ -47,6 +47,8 @@ public:
     // Adds a parallel port at base with a board of this wiring and chip address plugged in.
     static sim::Board& addBoardOnNewPort(sim::Machine& machine, uint16_t base, sim::Wiring wiring, uint8_t chip);
     sim::Board& board();
+    // The chip on the motherboard's SMBus (another chip than the board's).
+    sim::Qx3350& motherboardChip();
     Program& program() { return *program_; }
     ProgramState& state() { return program_->state; }
 

@@ -20,6 +20,7 @@
 #include "evalapp/ui/form_controls.h"
 #include "evalapp/ui/handler_boundary.h"
 #include "evalapp/ui/program_end.h"
+#include "evalapp/ui/row_columns.h"
 #include "platform/controls/progress_bar.h"
 #include "platform/host/host.h"
 
@@ -178,6 +179,9 @@ void InitForm::buildControls()
         SearchResultsLIST = new QListWidget(SearchResultsPanel);
         SearchResultsLIST->setObjectName("SearchResultsLIST");
         SearchResultsLIST->setSelectionMode(QAbstractItemView::SingleSelection);
+        // A row's tag (after its long run of blanks) is for Finish, not for the eye.
+        SearchResultsLIST->setItemDelegate(new RowColumnsDelegate(SearchResultsLIST, -1));
+        SearchResultsLIST->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         SearchInsLBL = makeLabel(SearchResultsPanel, "SearchInsLBL");
         col->addWidget(SearchResultsDescLBL);
         col->addWidget(SearchResultsLIST, 1);

@@ -7,6 +7,7 @@
 #include "mbcomms/port_io_library.h"
 #include "mbcomms/tests/port_recorder.h"
 #include "sim/board.h"
+#include "sim/motherboard.h"
 #include "sim/south_bridge.h"
 #include "tests/support/error_of.h"
 #include "tests/support/fake_host.h"
@@ -68,7 +69,7 @@ protected:
         recorder = std::make_unique<PortRecorder>(h.base(), 8);
         return h;
     }
-    sim::Qx3350& chip() { return sim::Machine::instance().board()->chip(); }
+    sim::Qx3350& chip() { return sim::Machine::instance().motherboard()->chip(); }
     double now() const { return host.clock.monotonicSeconds(); }
 
     host::ScopedHostServices host;

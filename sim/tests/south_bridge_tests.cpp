@@ -6,6 +6,7 @@
 #include "platform/host/host.h"
 #include "sim/board.h"
 #include "sim/machine.h"
+#include "sim/motherboard.h"
 #include "sim/pci.h"
 #include "sim/south_bridge.h"
 #include "tests/support/fake_host.h"
@@ -171,7 +172,7 @@ TEST_F(BridgeTest, TheHostInterfaceAnswersOnceItsEnableBitsAreSet)
     EXPECT_EQ(m().in8(0x6000), AliSmbusHost::kIdle);
 }
 
-// The two controllers reaching the board's chip (0x5C, register 0x3E reads 0x41).
+// The two controllers reaching the motherboard's chip (0x5C, register 0x3E reads 0x41).
 class HostTest : public BridgeTest {
 protected:
     SmbusHostController& enabled(const std::string& bridge)
@@ -181,7 +182,7 @@ protected:
         h.setEnabled(true);
         return h;
     }
-    Qx3350& chip() { return m().board()->chip(); }
+    Qx3350& chip() { return m().motherboard()->chip(); }
 };
 
 TEST_F(HostTest, IntelByteDataReadTakesItsTimeAndAnAbsentDeviceLeavesTheDataAsItWas)
@@ -210,7 +211,7 @@ TEST_F(HostTest, IntelByteDataReadTakesItsTimeAndAnAbsentDeviceLeavesTheDataAsIt
     EXPECT_EQ(m().in8(0x5000) & IntelSmbusHost::kFailed, IntelSmbusHost::kFailed);
 }
 
-TEST_F(HostTest, IntelWriteReachesTheSameChipAsTheBoard)
+TEST_F(HostTest, IntelWriteReachesTheMotherboardsChip)
 {
     SmbusHostController& h = enabled("piix4");
     h.latency = 0;

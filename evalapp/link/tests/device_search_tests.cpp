@@ -18,6 +18,7 @@
 #include "evalapp/link/tests/program_on_board.h"
 #include "platform/com/com.h"
 #include "sim/machine.h"
+#include "sim/motherboard.h"
 #include "sim/parallel_port.h"
 #include "sim/south_bridge.h"
 
@@ -89,10 +90,11 @@ protected:
         comport::Engine::resetDefaultInstance();
         program = std::make_unique<Program>();
         listener = RecordedSearch{};
-        if (sim::Board* board = sim::Machine::instance().board())
-            board->chip().afterRead = [this](uint8_t reg, uint8_t) {
-                listener.companyIdReads += reg == reg::CompanyId;
-            };
+        const auto countCompanyIdReads = [this](uint8_t reg, uint8_t) {
+            listener.companyIdReads += reg == reg::CompanyId;
+        };
+        if (sim::Board* board = sim::Machine::instance().board()) board->chip().afterRead = countCompanyIdReads;
+        if (sim::Motherboard* mb = sim::Machine::instance().motherboard()) mb->chip().afterRead = countCompanyIdReads;
     }
     static void addBoardOnNewPort(sim::Machine& m, uint16_t base, Wiring wiring, uint8_t chip)
     {
@@ -160,9 +162,9 @@ TEST_F(DeviceSearchTest, MotherboardRowForEachChipAddress)
         FoundDevice row;
     };
     const Case cases[] = {
-        {"bridge=ich4,chip=0x58", motherboardRow(0x2C, "An QX3350 was found at:2C" + onTheSmbus + "2C")},
-        {"bridge=ich4,chip=0x5A", motherboardRow(0x2D, "An QX3350 was found at:2D" + onTheSmbus + "2D")},
-        {"bridge=ali,chip=0x5C", motherboardRow(0x2E, "An QX3350 was found at:2E" + onTheSmbus + "2E")},
+        {"bridge=ich4,chip=0x58,mbchip=0x58", motherboardRow(0x2C, "An QX3350 was found at:2C" + onTheSmbus + "2C")},
+        {"bridge=ich4,chip=0x5A,mbchip=0x5A", motherboardRow(0x2D, "An QX3350 was found at:2D" + onTheSmbus + "2D")},
+        {"bridge=ali,chip=0x5C,mbchip=0x5C", motherboardRow(0x2E, "An QX3350 was found at:2E" + onTheSmbus + "2E")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.options);
@@ -178,7 +180,7 @@ TEST_F(DeviceSearchTest, MotherboardRowForEachChipAddress)
 // printer port no share.
 TEST_F(DeviceSearchTest, ProgressIsToldAsEachPortAndAddressIsBegun)
 {
-    start("bridge=ich4,chip=0x5A");
+    start("bridge=ich4,chip=0x5A,mbchip=0x5A");
     const std::vector<FoundDevice> both = search(true, true);
     ASSERT_EQ(both.size(), 2u);
     EXPECT_EQ(both[0].medium, SearchMedium::PrinterPort);  // the printer-port rows first
@@ -253,7 +255,7 @@ TEST_F(DeviceSearchTest, ChosenRowFixesTheLinkOnItsRoad)
     EXPECT_EQ(program->link.Com_Link()->PortType(), 1);
     EXPECT_EQ(program->link.read(reg::CompanyId), reg::kCompanyIdValue);
 
-    start("bridge=ich4,chip=0x58");
+    start("bridge=ich4,chip=0x58,mbchip=0x58");
     DeviceSearch motherboardSearch(program->link);
     const std::vector<FoundDevice> motherboardRows = motherboardSearch.run({false, true}, listener);
     ASSERT_EQ(motherboardRows.size(), 1u);

@@ -11,6 +11,7 @@
 #include "evalapp/link/tests/program_on_board.h"
 #include "platform/com/com.h"
 #include "sim/machine.h"
+#include "sim/motherboard.h"
 #include "sim/south_bridge.h"
 
 namespace qx::app {
@@ -245,6 +246,7 @@ protected:
 TEST_F(RegisterLinkOnMotherboardTest, RegistersGoThroughTheHostControllerSwitchesThroughTheParallelPort)
 {
     sim::SmbusHostController& controller = *sim::Machine::instance().southBridge()->host();
+    sim::Qx3350& mbChip = sim::Machine::instance().motherboard()->chip();
     s.Dev_Address = 0x2E;  // the 7-bit form of 0x5C
     for (uint8_t road : {0, 2}) {
         SCOPED_TRACE(::testing::Message() << "Link_Is_Printer_Port " << int(road));
@@ -252,7 +254,8 @@ TEST_F(RegisterLinkOnMotherboardTest, RegistersGoThroughTheHostControllerSwitche
         controller.log().clear();
         EXPECT_EQ(readRegister(0x3E), 0x41);
         writeRegister(0x4E, 0x5A);
-        EXPECT_EQ(board.chip().peek(0x4E), 0x5A);
+        EXPECT_EQ(mbChip.peek(0x4E), 0x5A);
+        EXPECT_NE(board.chip().peek(0x4E), 0x5A);  // the board's own chip is another chip
         EXPECT_EQ(readRegister(0x4E), 0x5A);
         const std::string hostLog = controller.log().text();
         EXPECT_NE(hostLog.find("W3E"), std::string::npos) << hostLog;
@@ -266,7 +269,7 @@ TEST_F(RegisterLinkOnMotherboardTest, RegistersGoThroughTheHostControllerSwitche
         EXPECT_EQ(program.link.Receive_Byte(0x94), 0x81);
         EXPECT_EQ(busTransfers(), (Transfers{"94<-3F", "94->81"}));
         clearBus();
-        board.chip().poke(0x4E, 0x81);
+        mbChip.poke(0x4E, 0x81);
     }
 }
 

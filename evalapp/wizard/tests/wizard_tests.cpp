@@ -303,16 +303,16 @@ TEST_F(WizardTest, MotherboardSearchFindsTheChipAtEachAddress)
     for (const char* bridge : {"ich4", "ali"}) {
         for (uint8_t chip : {0x58, 0x5A, 0x5C}) {
             SCOPED_TRACE(std::string(bridge) + ", chip " + std::to_string(chip));
-            startMachine(std::string("bridge=") + bridge + ",chip=" + std::to_string(chip));
+            startMachine(std::string("bridge=") + bridge + ",mbchip=" + std::to_string(chip));
             InitForm& w = openWizard();
             click(w, "NextCMD");
             control<CheckBox>(w, "PPCheck")->Value(0);
             control<CheckBox>(w, "SMBusCheck")->Value(1);
             int chipReads = 0;
-            board().chip().afterRead = [&](uint8_t reg, uint8_t) { chipReads += reg == 0x3E; };
+            motherboardChip().afterRead = [&](uint8_t reg, uint8_t) { chipReads += reg == 0x3E; };
             clearBus();
             click(w, "NextCMD");
-            board().chip().afterRead = nullptr;
+            motherboardChip().afterRead = nullptr;
 
             EXPECT_EQ(rows(w), (std::vector<std::string>{smbusRowText(chip / 2)}));
             EXPECT_EQ(w.smbusFinds(), (std::vector<uint8_t>{static_cast<uint8_t>(chip / 2)}));
@@ -328,7 +328,7 @@ TEST_F(WizardTest, MotherboardSearchFindsTheChipAtEachAddress)
 
 TEST_F(WizardTest, BothMediaListThePrinterPortRowsFirst)
 {
-    startMachine("bridge=ich4,chip=0x5A");
+    startMachine("bridge=ich4,chip=0x5A,mbchip=0x5A");
     InitForm& w = searchPrinterPort();  // the bridge ticks the motherboard box
     EXPECT_EQ(rows(w), (std::vector<std::string>{printerPortRowText(0x2D, 0x378, 1), smbusRowText(0x2D)}));
     EXPECT_EQ(w.rowAddresses(), (std::vector<uint8_t>{0x5A, 0x2D}));
@@ -340,7 +340,7 @@ TEST_F(WizardTest, BothMediaListThePrinterPortRowsFirst)
 // switch devices and heaters stay on the parallel port as it was left.
 TEST_F(WizardTest, FinishOnAMotherboardRowTakesTheMotherboardRoad)
 {
-    startMachine("bridge=ich4,chip=0x5A");
+    startMachine("bridge=ich4,chip=0x5A,mbchip=0x5A");
     InitForm& w = openWizard();
     click(w, "NextCMD");
     control<CheckBox>(w, "PPCheck")->Value(0);
@@ -360,7 +360,8 @@ TEST_F(WizardTest, FinishOnAMotherboardRowTakesTheMotherboardRoad)
     // The start-up's writes reached the chip over the motherboard, none over the printer port.
     // Only the motherboard was searched, so the parallel-port engine still drives the inverted
     // line table it starts with: on this plain-wired board the switch bytes reach no device.
-    EXPECT_EQ(board().chip().peek(0x7D), 0x04);
+    EXPECT_EQ(motherboardChip().peek(0x7D), 0x04);
+    EXPECT_NE(board().chip().peek(0x7D), 0x04);  // the board's chip is another one
     for (const std::string& t : busTransfers()) EXPECT_NE(t.rfind("5A", 0), 0u) << t;
     EXPECT_TRUE(switchTransfers().empty());
     EXPECT_FALSE(board().heaterOn(1));

@@ -2,12 +2,40 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
 #include <QStringList>
 
 #include "platform/host/host.h"
 
 namespace qx::host {
+
+int widthForTitle(const QString& title)
+{
+    // Window frames draw their title in a bold face, somewhat larger than the dialog's text; the
+    // icon and the close, minimise and maximise buttons take about 150 px.
+    QFont font = QApplication::font();
+    font.setBold(true);
+    font.setPointSizeF(font.pointSizeF() * 1.2);
+    return QFontMetrics(font).horizontalAdvance(title) + 150;
+}
+
+std::unique_ptr<QMessageBox> makeMessageBox(const std::string& text, const std::string& title, MsgIcon icon,
+                                            QWidget* parent)
+{
+    QMessageBox::Icon qicon = QMessageBox::NoIcon;
+    if (icon == MsgIcon::Critical) qicon = QMessageBox::Critical;
+    if (icon == MsgIcon::Exclamation) qicon = QMessageBox::Warning;
+    auto box = std::make_unique<QMessageBox>(qicon, QString::fromStdString(title), QString::fromStdString(text),
+                                             QMessageBox::Ok, parent);
+    // The box sizes itself to its text; a spacer across its grid keeps it wide enough for the title.
+    if (auto* grid = qobject_cast<QGridLayout*>(box->layout()))
+        grid->addItem(new QSpacerItem(widthForTitle(box->windowTitle()), 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    return box;
+}
 
 namespace {
 
@@ -20,12 +48,7 @@ class QtMessageBox final : public MessageBoxService {
 public:
     void show(const std::string& text, const std::string& title, MsgIcon icon) override
     {
-        QMessageBox::Icon qicon = QMessageBox::NoIcon;
-        if (icon == MsgIcon::Critical) qicon = QMessageBox::Critical;
-        if (icon == MsgIcon::Exclamation) qicon = QMessageBox::Warning;
-        QMessageBox box(qicon, QString::fromStdString(title), QString::fromStdString(text), QMessageBox::Ok,
-                        QApplication::activeWindow());
-        box.exec();
+        makeMessageBox(text, title, icon, QApplication::activeWindow())->exec();
     }
 };
 

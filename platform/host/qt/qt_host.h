@@ -1,7 +1,24 @@
 // The Qt implementations of the host services, installed by the program at start.
 #pragma once
 
+#include <memory>
+#include <string>
+
+#include "platform/host/host.h"
+
+class QMessageBox;
+class QString;
+class QWidget;
+
 namespace qx::host {
+
+// The message box the Qt service shows: the text, the title, the icon and an OK button, at least
+// wide enough for the window frame to show the whole title beside its buttons.
+std::unique_ptr<QMessageBox> makeMessageBox(const std::string& text, const std::string& title, MsgIcon icon,
+                                            QWidget* parent);
+// The width a window needs for its frame to show this title whole: the title in the frame's font
+// and room for the frame's icon and buttons.
+int widthForTitle(const QString& title);
 
 // Installs the Qt message loop turn, message box and file dialog into the process-wide services.
 // Needs a QApplication.

@@ -1,0 +1,318 @@
+// The windows as a user sees them at their default sizes, rendered offscreen: every display item
+// inside the window, the VID numbers over their boxes, the Easy Setup Log's actions in one column
+// under "Action", the wizard's rows without their tags or a scrollbar, the register information
+// boxes in fixed places, the selected register readable, the continuous-reading toggle's state
+// visible and the lines from the bit names to their digits drawn.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QImage>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QScrollBar>
+
+#include "evalapp/link/register_catalogue.h"
+#include "evalapp/mainwindow/control_tab.h"
+#include "evalapp/mainwindow/easy_setup.h"
+#include "evalapp/mainwindow/main_form.h"
+#include "evalapp/mainwindow/read_write_tab.h"
+#include "evalapp/mainwindow/visual_display_tab.h"
+#include "evalapp/tests/app_fixture.h"
+#include "evalapp/ui/form_controls.h"
+#include "evalapp/wizard/init_form.h"
+#include "platform/controls/lamp.h"
+#include "platform/controls/panel.h"
+#include "platform/controls/ribbon_button.h"
+#include "platform/controls/tab_control.h"
+
+namespace qx::app {
+namespace {
+
+// ---- Reading a rendered image -------------------------------------------------------------------
+
+// A pixel far from the background colour is ink.
+bool isInk(QRgb pixel, QRgb background)
+{
+    return std::abs(qRed(pixel) - qRed(background)) + std::abs(qGreen(pixel) - qGreen(background)) +
+               std::abs(qBlue(pixel) - qBlue(background)) >
+           120;
+}
+
+// The columns of a band of rows that hold ink, as a flag per column.
+std::vector<bool> inkColumns(const QImage& image, int top, int bottom, QRgb background)
+{
+    std::vector<bool> ink(static_cast<size_t>(image.width()), false);
+    for (int y = std::max(0, top); y < std::min(bottom, image.height()); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (isInk(image.pixel(x, y), background)) ink[static_cast<size_t>(x)] = true;
+    return ink;
+}
+
+// Where the second part of a text line starts: the first ink after the first gap of at least
+// minGap blank columns that follows some ink.
+std::optional<int> secondPartX(const std::vector<bool>& ink, int minGap)
+{
+    bool seenInk = false;
+    int gap = 0;
+    for (int x = 0; x < static_cast<int>(ink.size()); ++x) {
+        if (ink[static_cast<size_t>(x)]) {
+            if (seenInk && gap >= minGap) return x;
+            seenInk = true;
+            gap = 0;
+        } else {
+            ++gap;
+        }
+    }
+    return std::nullopt;
+}
+
+// Relative luminance and contrast ratio of two colours (WCAG 2).
+double luminance(const QColor& c)
+{
+    auto channel = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) + 0.0722 * channel(c.blue());
+}
+double contrast(const QColor& a, const QColor& b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The widget's rectangle in its window's coordinates, and whether it lies inside every parent up
+// to the window (nothing of it clipped away).
+QRect inWindow(const QWidget& w) { return QRect(w.mapTo(w.window(), QPoint(0, 0)), w.size()); }
+bool wholeInside(const QWidget& w)
+{
+    QRect r(QPoint(0, 0), w.size());
+    for (const QWidget* p = &w; p != p->window(); p = p->parentWidget()) {
+        r.translate(p->pos());
+        if (!p->parentWidget()->rect().contains(r)) return false;
+    }
+    return true;
+}
+
+void settle() { QApplication::processEvents(); }
+
+class WindowLayoutTest : public testing::AppTest {
+protected:
+    MainForm& mainAt(int tab)
+    {
+        MainForm& main = startUp();
+        const int before = main.Main_Form_Tab->Tab();
+        main.Main_Form_Tab->Tab(tab);
+        main.Main_Form_Tab_Click(before);
+        settle();
+        return main;
+    }
+};
+
+// ---- Main window --------------------------------------------------------------------------------
+
+// The design hides items 7 to 9 (5V, 12V, Vccp); every other item and its lamp can be seen and
+// clicked at the window's default size.
+TEST_F(WindowLayoutTest, EveryShownDisplayItemAndLampLiesWholeInsideTheWindowAtItsDefaultSize)
+{
+    MainForm& main = mainAt(MainForm::kVisualDisplayTab);
+    VisualDisplayTab& tab = main.visualDisplayTab();
+    for (int i = 0; i < VisualDisplayTab::kItems; ++i) {
+        SCOPED_TRACE(i);
+        ClickLabel& item = *tab.visualdisplaytext[static_cast<size_t>(i)];
+        if (i >= 7 && i <= 9) {
+            EXPECT_FALSE(item.isVisible());
+            continue;
+        }
+        EXPECT_TRUE(item.isVisible());
+        EXPECT_TRUE(wholeInside(item)) << "item at " << inWindow(item).y() << " in a window " << main.height();
+        EXPECT_TRUE(wholeInside(*tab.SSPanel11[static_cast<size_t>(i)]));
+    }
+    EXPECT_TRUE(wholeInside(*tab.Command1));
+    EXPECT_TRUE(wholeInside(*tab.cmdViewEasy));
+}
+
+TEST_F(WindowLayoutTest, EachVidNumberStandsOverItsBox)
+{
+    MainForm& main = mainAt(MainForm::kControlTab);
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        auto* number = control<QLabel>(main, indexed("lblVID", i));
+        auto* box = main.controlTab().chkVID[static_cast<size_t>(i)];
+        EXPECT_EQ(number->text(), QString::number(i));
+        const QRect n = inWindow(*number), b = inWindow(*box);
+        EXPECT_LE(n.bottom(), b.top());
+        // The box's square sits at the left of the check box: its centre under the number.
+        const int square = box->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, box);
+        EXPECT_NEAR(n.center().x(), b.left() + square / 2, square / 2 + 2);
+    }
+}
+
+// ---- Read/Write tab -----------------------------------------------------------------------------
+
+TEST_F(WindowLayoutTest, RegisterInformationBoxesStayPutWhateverRegisterIsShown)
+{
+    MainForm& main = mainAt(MainForm::kReadWriteTab);
+    ReadWriteTab& rw = main.readWriteTab();
+    const std::vector<QWidget*> boxes{rw.current_reg_type_label, rw.current_reg_address_label, rw.lblRegValHex,
+                                      rw.lblRegValDec, rw.SSPanel7};
+    auto places = [&boxes] {
+        std::string out;
+        for (QWidget* b : boxes) {
+            const QRect r = inWindow(*b);
+            out += b->objectName().toStdString() + " " + std::to_string(r.x()) + "," + std::to_string(r.y()) + " " +
+                   std::to_string(r.width()) + "x" + std::to_string(r.height()) + "; ";
+        }
+        return out;
+    };
+    std::optional<std::string> first;
+    for (const CatalogueEntry& e : registerCatalogue()) {
+        if (!e.shown()) continue;
+        rw.read_writedisplaytext_Click(e.position);
+        settle();
+        if (!first) first = places();
+        if (places() != *first) {
+            ADD_FAILURE() << "after " << e.name << ": " << places() << "\nbefore: " << *first;
+            break;
+        }
+        EXPECT_TRUE(wholeInside(*rw.current_reg_type_label)) << e.name;
+    }
+}
+
+TEST_F(WindowLayoutTest, EveryLookOfARegisterEntryReads)
+{
+    MainForm& main = mainAt(MainForm::kReadWriteTab);
+    ReadWriteTab& rw = main.readWriteTab();
+    const int selected = 27, other = 1;  // "Test 1", "Company ID"
+    rw.read_writedisplaytext_Click(selected);
+    emit rw.read_writedisplaytext[other]->MouseMove();  // selected, the pointer elsewhere
+    for (int position : {selected, other}) {
+        SCOPED_TRACE(position);
+        const QPalette p = rw.read_writedisplaytext[static_cast<size_t>(position)]->palette();
+        EXPECT_GE(contrast(p.color(QPalette::WindowText), p.color(QPalette::Window)), 4.5);
+    }
+}
+
+TEST_F(WindowLayoutTest, TheContinuousReadingToggleLooksDifferentOnAndOff)
+{
+    MainForm& main = mainAt(MainForm::kReadWriteTab);
+    controls::RibbonButton& toggle = *main.readWriteTab().SSRibbon5;
+    auto meanColour = [&toggle] {
+        const QImage image = toggle.grab().toImage();
+        double r = 0, g = 0, b = 0;
+        const QRect inner = image.rect().adjusted(6, 6, -6, -6);
+        for (int y = inner.top(); y <= inner.bottom(); ++y)
+            for (int x = inner.left(); x <= inner.right(); ++x) {
+                const QRgb px = image.pixel(x, y);
+                r += qRed(px);
+                g += qGreen(px);
+                b += qBlue(px);
+            }
+        const double n = inner.width() * inner.height();
+        return std::array<double, 3>{r / n, g / n, b / n};
+    };
+    toggle.Value(false);
+    const auto off = meanColour();
+    toggle.Value(true);
+    const auto on = meanColour();
+    toggle.Value(false);
+    EXPECT_GT(std::abs(on[0] - off[0]) + std::abs(on[1] - off[1]) + std::abs(on[2] - off[2]), 120.0);
+}
+
+TEST_F(WindowLayoutTest, ALineLeadsFromEachBitNameUpToItsDigit)
+{
+    MainForm& main = mainAt(MainForm::kReadWriteTab);
+    ReadWriteTab& rw = main.readWriteTab();
+    QWidget& panel = *rw.SSPanel7;
+    const QImage image = panel.grab().toImage();
+    const QRgb ground = panel.palette().color(QPalette::Window).rgb();
+    for (int n = 0; n < 8; ++n) {
+        SCOPED_TRACE(n);
+        const QWidget& digit = *rw.bit[static_cast<size_t>(n)];
+        const QWidget& name = *rw.bitname[static_cast<size_t>(n)];
+        const int x = digit.mapTo(&panel, digit.rect().center()).x();
+        const int top = digit.mapTo(&panel, QPoint(0, digit.height())).y();
+        const int bottom = name.mapTo(&panel, QPoint(0, 0)).y();
+        ASSERT_LT(top, bottom);
+        int inked = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int dx = -1; dx <= 1; ++dx) inked += isInk(image.pixel(x + dx, y), ground) ? 1 : 0;
+        EXPECT_GE(inked, bottom - top) << "no line between digit and name";
+    }
+}
+
+// ---- Easy Setup Log -----------------------------------------------------------------------------
+
+TEST_F(WindowLayoutTest, EasySetupLogActionsStandInOneColumnUnderAction)
+{
+    MainForm& main = mainAt(MainForm::kVisualDisplayTab);
+    click(main, "cmdViewEasy");
+    auto* log = program().windows.find<frmEasySetup>();
+    ASSERT_NE(log, nullptr);
+    log->show();
+    settle();
+
+    // "Action" in the heading, in the window's coordinates (the gap after "Register" is 30
+    // blanks; the widest blank inside a register text is one).
+    QLineEdit& heading = *log->heading;
+    const QImage headingImage = heading.grab().toImage();
+    const QRgb headingGround = heading.palette().color(QPalette::Base).rgb();
+    const int blank = heading.fontMetrics().horizontalAdvance(' ');
+    std::vector<bool> headingInk = inkColumns(headingImage, 3, headingImage.height() - 3, headingGround);
+    for (int x = 0; x < 4; ++x) headingInk[static_cast<size_t>(x)] = headingInk[headingInk.size() - 1 - x] = false;
+    const auto headingAction = secondPartX(headingInk, 3 * blank);
+    ASSERT_TRUE(headingAction.has_value());
+    const int actionX = heading.mapTo(log, QPoint(*headingAction, 0)).x();
+
+    QListWidget& list = *log->lstEasySetup;
+    EXPECT_FALSE(list.horizontalScrollBar()->isVisible());
+    list.setCurrentRow(-1);
+    settle();
+    const QImage listImage = list.viewport()->grab().toImage();
+    const QRgb listGround = list.palette().color(QPalette::Base).rgb();
+    ASSERT_EQ(list.count(), 13);
+    for (int row = 0; row < list.count(); ++row) {
+        SCOPED_TRACE(list.item(row)->text().toStdString());
+        const QRect r = list.visualItemRect(list.item(row));
+        const auto x = secondPartX(inkColumns(listImage, r.top(), r.bottom() + 1, listGround), 3 * blank);
+        ASSERT_TRUE(x.has_value());
+        EXPECT_NEAR(list.viewport()->mapTo(log, QPoint(*x, 0)).x(), actionX, 2);
+    }
+}
+
+// ---- Wizard -------------------------------------------------------------------------------------
+
+TEST_F(WindowLayoutTest, WizardRowsShowNoTagAndNoScrollbar)
+{
+    startMachine("bridge=ich4,chip=0x5A,mbchip=0x5A");
+    InitForm& w = searchPrinterPort();  // both media: a printer-port row and an SMBus row
+    w.show();
+    settle();
+    auto& list = *control<QListWidget>(w, "SearchResultsLIST");
+    ASSERT_EQ(list.count(), 2);
+    EXPECT_FALSE(list.horizontalScrollBar()->isVisible());
+    list.setCurrentRow(-1);
+    settle();
+    const QImage image = list.viewport()->grab().toImage();
+    const QRgb ground = list.palette().color(QPalette::Base).rgb();
+    for (int row = 0; row < list.count(); ++row) {
+        const QString text = list.item(row)->text();
+        SCOPED_TRACE(text.toStdString());
+        const QString shown = text.left(text.indexOf("  "));
+        const QRect r = list.visualItemRect(list.item(row));
+        const std::vector<bool> ink = inkColumns(image, r.top(), r.bottom() + 1, ground);
+        int last = -1;
+        for (int x = 0; x < static_cast<int>(ink.size()); ++x)
+            if (ink[static_cast<size_t>(x)]) last = x;
+        EXPECT_GT(last, 0);
+        EXPECT_LE(last, list.fontMetrics().horizontalAdvance(shown) + 12) << "ink beyond the row's text";
+    }
+}
+
+}  // namespace
+}  // namespace qx::app
