@@ -11,6 +11,7 @@
 #include "common/number_text.h"
 #include "evalapp/link/program.h"
 #include "evalapp/mainwindow/main_form.h"
+#include "evalapp/mainwindow/switch_access.h"
 #include "evalapp/mainwindow/visual_display_tab.h"
 #include "evalapp/ui/form_controls.h"
 #include "evalapp/ui/handler_boundary.h"
@@ -81,6 +82,7 @@ ControlTab::ControlTab(MainForm& form)
     layout->addLayout(col2);
     layout->addLayout(col3);
 
+    connect(cmdManual, &QPushButton::clicked, this, handler([this] { cmdManual_Click(program_); }));
     connect(txtProcTime, &QLineEdit::textChanged, this, handler([this] { txtProcTime_Change(); }));
     connect(optSMBAlert, &OptionButton::Click, this, handler([this] { optSMBAlert_Click(); }));
     connect(optPWM2, &OptionButton::Click, this, handler([this] { optPWM2_Click(); }));
