@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "common/number_text.h"
+#include "evalapp/fantools/op_point_form.h"
 #include "evalapp/link/program.h"
 #include "evalapp/mainwindow/main_form.h"
 #include "evalapp/mainwindow/switch_access.h"
@@ -82,6 +83,7 @@ ControlTab::ControlTab(MainForm& form)
     layout->addLayout(col2);
     layout->addLayout(col3);
 
+    connect(cmdOpPoint, &QPushButton::clicked, this, handler([this] { program_.windows.open<frmOpPoint>(); }));
     connect(cmdManual, &QPushButton::clicked, this, handler([this] { cmdManual_Click(program_); }));
     connect(txtProcTime, &QLineEdit::textChanged, this, handler([this] { txtProcTime_Change(); }));
     connect(optSMBAlert, &OptionButton::Click, this, handler([this] { optSMBAlert_Click(); }));

@@ -22,6 +22,8 @@ void heatersOff(Program& program)
 
 void endProgram(Program& program)
 {
+    // The operating-point demonstration puts back the registers and heater it changed.
+    skipOnError([&] { program.windows.unload("frmOpPoint"); });
     heatersOff(program);
     program.windows.endProgram();
     QCoreApplication::exit(0);
