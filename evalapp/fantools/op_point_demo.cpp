@@ -59,6 +59,7 @@ OpPointBoxes OpPointDemo::Form_Load()
 
 void OpPointDemo::Form_Unload()
 {
+    closed_ = true;
     stop();
     if (!OpPoint_Saved) return;
     const Saved saved = *OpPoint_Saved;
@@ -80,14 +81,22 @@ bool OpPointDemo::start(const OpPointBoxes& boxes, bool log)
     if (!minPwm) return false;
 
     // Negative temperatures go as their two's-complement byte.
-    link_.write(reg::Tmin[1], static_cast<int16_t>(static_cast<int>(*tmin) & 0xFF));
-    link_.write(reg::TemperatureLimit[1].low, static_cast<int16_t>(static_cast<int>(*lowLimit) & 0xFF));
-    link_.write(reg::OperatingPoint[1], static_cast<int16_t>(static_cast<int>(*opPoint) & 0xFF));
-    link_.write(reg::PwmMinimumDuty[0], static_cast<int16_t>(roundDown(*minPwm * 2.55)));
+    const std::array<std::pair<uint8_t, int>, 4> writes = {{
+        {reg::Tmin[1], static_cast<int>(*tmin) & 0xFF},
+        {reg::TemperatureLimit[1].low, static_cast<int>(*lowLimit) & 0xFF},
+        {reg::OperatingPoint[1], static_cast<int>(*opPoint) & 0xFF},
+        {reg::PwmMinimumDuty[0], static_cast<int>(roundDown(*minPwm * 2.55))},
+    }};
+    for (const auto& [reg, value] : writes) {
+        link_.write(reg, static_cast<int16_t>(value));
+        // A transfer runs the message loop: the window may have closed and put the registers
+        // back meanwhile; then the test does not start.
+        if (closed_) return false;
+    }
     OpPoint_Running = true;
     closeLog();
     if (log) Open_OpPoint_Log();
-    return true;
+    return !closed_;
 }
 
 void OpPointDemo::stop()
@@ -109,7 +118,7 @@ void OpPointDemo::Open_OpPoint_Log()
     request.fileName = OpPoint_Log_Path;
     request.filter = "Excel Files (*.xls)|*.xls";
     const host::FileDialogResult chosen = host::services().fileDialog->show(request);
-    if (chosen.cancelled || chosen.fileName.empty()) return;
+    if (closed_ || chosen.cancelled || chosen.fileName.empty()) return;
     if (!chosen.fileName.ends_with(".xls")) {
         host::messageBox(kBadLogName, host::MsgIcon::Exclamation, kBadLogNameTitle);
         OpPoint_Log_Path.clear();
@@ -137,8 +146,9 @@ double OpPointDemo::Trace_Label_Position(float v, double lo, double hi)
 
 OpPointFrame OpPointDemo::tick(const std::array<bool, 5>& view, double lo, double hi)
 {
-    const ProgramState& s = link_.state();
     OpPointFrame f;
+    if (closed_) return f;
+    const ProgramState& s = link_.state();
     float speed = s.Fan_RPM[0];
     const float temperature = s.Temp_Reading[1];
     const int16_t opPoint = s.Op_Point[1];

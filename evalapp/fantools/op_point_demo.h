@@ -103,7 +103,8 @@ public:
     void chkHeatOn_Click(int value) { main_.chkHeat1(value); }
 
     // Start: false (a message shown, nothing written) when a box holds a value outside its
-    // register's range; else the four writes, then the log asked for when wanted.
+    // register's range; else the four writes, then the log asked for when wanted. A close
+    // during one of the writes (they run the message loop) ends Start there, false.
     bool start(const OpPointBoxes& boxes, bool log);
     // Stop: the log closed.
     void stop();
@@ -112,6 +113,7 @@ public:
     const std::string& logPath() const { return OpPoint_Log_Path; }
 
     // One tick: view[i] is "Select Plots to View" box i; lo and hi the chart's vertical range.
+    // Nothing after the close.
     OpPointFrame tick(const std::array<bool, 5>& view, double lo, double hi);
 
     // A label's height for value v as a fraction of the range from the top; 0.5 for a value at
@@ -131,6 +133,7 @@ private:
         int heater1Box = 0;
     };
     std::optional<Saved> OpPoint_Saved;
+    bool closed_ = false;  // Form_Unload has run: nothing more reaches the chip
     bool OpPoint_Running = false;
     bool OpPoint_Log_Open = false;
     std::string OpPoint_Log_Path;

@@ -149,6 +149,30 @@ TEST_F(OpPointDemoTest, StartWritesTheBoxesRoundedAsEachRegisterTakesThem)
     EXPECT_TRUE(host.boxes.shown.empty());
 }
 
+TEST_F(OpPointDemoTest, ACloseDuringStartsWritesLeavesTheSavedValuesInTheChip)
+{
+    demo.Form_Load();
+    // The window closes while the low limit is being written (a transfer runs the message loop).
+    chip.keep = [this](uint8_t reg, uint8_t data) {
+        if (reg != 0x4E || data != 45) return data;
+        chip.regs[reg] = data;  // the write lands, then the close runs inside the transfer
+        demo.Form_Unload();
+        return chip.regs[reg];
+    };
+    EXPECT_FALSE(demo.start({"72", "58", "45", "30"}, true));
+    chip.keep = nullptr;
+    EXPECT_FALSE(demo.running());
+    EXPECT_TRUE(host.dialogs.requests.empty());
+    // The power-on values are back, the low limit's included (its write came before the close's).
+    EXPECT_EQ(chip.regs[0x67], 0x5A);
+    EXPECT_EQ(chip.regs[0x4E], 0x81);
+    EXPECT_EQ(chip.regs[0x33], 0x64);
+    EXPECT_EQ(chip.regs[0x64], 0x80);
+    const size_t after = chip.ops.size();
+    demo.tick({true, true, true, true, true}, 0, 100);
+    EXPECT_EQ(chip.ops.size(), after);  // a late tick reads nothing
+}
+
 TEST_F(OpPointDemoTest, StartRefusesAValueOutsideItsRegisterAndWritesNothing)
 {
     struct Case {
