@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "evalapp/link/program.h"
@@ -197,6 +198,19 @@ void frmOpPoint::disposeLater() { deleteLater(); }
 void frmOpPoint::closeEvent(QCloseEvent* event)
 {
     event->accept();
+    closeWhenLinkFree();
+}
+
+void frmOpPoint::closeWhenLinkFree()
+{
+    if (program_.windows.find<frmOpPoint>() != this) return;
+    if (program_.state.linkBusy) {
+        // A link call is in progress and its transfer runs the message loop: the test stops now,
+        // the close completes once the call has returned.
+        tmrOpPoint->Enabled(false);
+        QTimer::singleShot(0, this, [this] { closeWhenLinkFree(); });
+        return;
+    }
     runHandler([this] { program_.windows.unload(kName); });
 }
 

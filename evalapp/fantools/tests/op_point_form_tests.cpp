@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -124,6 +126,51 @@ TEST_F(OpPointFormTest, ClosingTheMainWindowWithTheDemoOpenPutsTheRegistersBackT
     EXPECT_EQ(heater1Box().Value(), 1);  // its state back, then the program's end switches it off
     EXPECT_FALSE(board().heaterOn(1));
     EXPECT_TRUE(program().windows.ended());
+}
+
+// Runs the real Qt event loop at each turn a transfer gives it.
+class QtEventLoop final : public host::MessageLoop {
+public:
+    void processEvents() override
+    {
+        ++turns;
+        QCoreApplication::processEvents();
+    }
+    int turns = 0;
+};
+
+// A close that arrives while Start's writes run the message loop stops the test at once and
+// completes when the writes have returned: no transfer starts inside another, and the registers
+// end as they were before the window opened.
+TEST_F(OpPointFormTest, ACloseDuringStartsWritesCompletesWhenTheyHaveReturned)
+{
+    const std::vector<uint8_t> before = demoRegisterValues();
+    frmOpPoint& w = open();
+    auto protocol = program().link.PrinterProtocol();
+    protocol->RelativeDelayOn(true);  // the transfers' pauses run the message loop
+    protocol->Delay(1);
+    QtEventLoop loop;
+    host::MessageLoop* saved = host::services().messageLoop;
+    host::services().messageLoop = &loop;
+    QCoreApplication::postEvent(&w, new QCloseEvent);
+    clearBus();
+    click(w, "cmdGo");
+    host::services().messageLoop = saved;
+    protocol->RelativeDelayOn(false);
+    protocol->Delay(0);
+    EXPECT_GT(loop.turns, 0);
+    EXPECT_FALSE(w.tmrOpPoint->Enabled());
+    ASSERT_NE(program().windows.find<frmOpPoint>(), nullptr);  // the close waits for the link
+
+    QCoreApplication::processEvents();
+    EXPECT_EQ(program().windows.find<frmOpPoint>(), nullptr);
+    const std::vector<std::string> writes = chipWrites();
+    ASSERT_GE(writes.size(), 14u);
+    EXPECT_EQ(std::vector<std::string>(writes.begin(), writes.begin() + 4),
+              (std::vector<std::string>{"67<-3C", "4E<-32", "33<-46", "64<-33"}));
+    EXPECT_EQ(std::vector<std::string>(writes.begin() + 4, writes.begin() + 14), expectedWriteBack(before));
+    EXPECT_EQ(demoRegisterValues(), before);
+    EXPECT_TRUE(takeBoxes().empty());
 }
 
 TEST_F(OpPointFormTest, AnyOtherProgramEndPutsTheRegistersBackToo)
