@@ -13,12 +13,14 @@
 #include "common/number_text.h"
 #include "evalapp/fantools/fan_config_form.h"
 #include "evalapp/fantools/auto_wiz.h"
+#include "evalapp/fantools/op_point_form.h"
 #include "evalapp/link/program.h"
 #include "evalapp/link/register_file.h"
 #include "evalapp/mainwindow/log_controls.h"
 #include "evalapp/mainwindow/main_form.h"
 #include "evalapp/mainwindow/power_vars_form.h"
 #include "evalapp/mainwindow/save_registers_form.h"
+#include "evalapp/mainwindow/switch_access.h"
 #include "evalapp/mainwindow/visual_display_tab.h"
 #include "evalapp/ui/form_controls.h"
 #include "evalapp/ui/handler_boundary.h"
@@ -89,6 +91,8 @@ ControlTab::ControlTab(MainForm& form)
     layout->addLayout(col2);
     layout->addLayout(col3);
 
+    connect(cmdOpPoint, &QPushButton::clicked, this, handler([this] { program_.windows.open<frmOpPoint>(); }));
+    connect(cmdManual, &QPushButton::clicked, this, handler([this] { cmdManual_Click(program_); }));
     connect(txtProcTime, &QLineEdit::textChanged, this, handler([this] { txtProcTime_Change(); }));
     connect(cmdConfigFans, &QPushButton::clicked, this, handler([this] { openFanConfig(program_, *cmdAuto); }));
     connect(cmdAuto, &QPushButton::clicked, this, handler([this] { cmdAuto_Click(); }));

@@ -23,6 +23,8 @@ void heatersOff(Program& program)
 void endProgram(Program& program)
 {
     program.log.endOfProgram();
+    // The operating-point demonstration puts back the registers and heater it changed.
+    skipOnError([&] { program.windows.unload("frmOpPoint"); });
     heatersOff(program);
     program.windows.endProgram();
     QCoreApplication::exit(0);

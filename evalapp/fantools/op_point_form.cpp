@@ -1,0 +1,217 @@
+#include "evalapp/fantools/op_point_form.h"
+
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "evalapp/link/program.h"
+#include "evalapp/mainwindow/control_tab.h"
+#include "evalapp/mainwindow/main_form.h"
+#include "evalapp/ui/form_controls.h"
+#include "evalapp/ui/form_timer.h"
+#include "evalapp/ui/handler_boundary.h"
+#include "platform/controls/strip_chart.h"
+
+namespace qx::app {
+
+namespace {
+
+constexpr std::array<const char*, 5> kViewCaptions = {"Op Point", "Low Limit", "Tmin", "Fan Speed", "Current Temp"};
+// Trace colours by trace number (trace 3 is not used).
+const std::array<QColor, kOpPointTraces> kTraceColours = {QColor(200, 0, 0),   QColor(0, 0, 200),
+                                                          QColor(0, 150, 0),   QColor(128, 128, 128),
+                                                          QColor(200, 100, 0), QColor(128, 0, 128)};
+constexpr double kChartMin = 0;
+constexpr double kChartMax = 140;
+
+}  // namespace
+
+frmOpPoint::frmOpPoint(Program& program)
+    : program_(program), main_(program.windows.find<MainForm>()), demo_(program.link, *this)
+{
+    setObjectName(kName);
+    setWindowTitle("Operating Point Demo");
+
+    auto box = [this](const char* name) {
+        auto* e = new QLineEdit(this);
+        e->setObjectName(name);
+        e->setFixedWidth(60);
+        return e;
+    };
+    txtOpPoint = box("txtOpPoint");
+    txtTmin = box("txtTmin");
+    txtLowLimit = box("txtLowLimit");
+    txtMinPWM = box("txtMinPWM");
+    cmdGo = new QPushButton("Start", this);
+    cmdGo->setObjectName("cmdGo");
+    chkHeatOn = new CheckBox("Heater ", this);
+    chkHeatOn->setObjectName("chkHeatOn");
+    chkLog = new CheckBox("Log Data to Excel File", this);
+    chkLog->setObjectName("chkLog");
+
+    auto* viewFrame = new QGroupBox("Select Plots to View", this);
+    auto* viewColumn = new QVBoxLayout(viewFrame);
+    for (size_t i = 0; i < chkView.size(); ++i) {
+        chkView[i] = new CheckBox(kViewCaptions[i], viewFrame);
+        chkView[i]->setObjectName(indexed("chkView", static_cast<int>(i)));
+        chkView[i]->Value(i == 1 ? 0 : 1);
+        viewColumn->addWidget(chkView[i]);
+    }
+
+    stpOpPoint = new controls::StripChart(this);
+    stpOpPoint->setObjectName("stpOpPoint");
+    stpOpPoint->setToolTip("Drag the arrows at the edges of this graph to zoom in and out");
+    stpOpPoint->AxisMin(0, kChartMin);
+    stpOpPoint->AxisMax(0, kChartMax);
+    for (int t = 0; t < kOpPointTraces; ++t) {
+        stpOpPoint->AddTrace(0, kTraceColours[static_cast<size_t>(t)]);
+        stpOpPoint->AddLabel(QString(), 0, kChartMin, kTraceColours[static_cast<size_t>(t)]);
+    }
+    stpOpPoint->setMinimumSize(480, 280);
+
+    tmrOpPoint = new FormTimer(this);
+    tmrOpPoint->setObjectName("tmrOpPoint");
+    tmrOpPoint->Interval(kTickMs);
+
+    auto* boxes = new QGridLayout;
+    const std::array<std::pair<const char*, QLineEdit*>, 4> rows = {{{"Operating Point", txtOpPoint},
+                                                                     {"Remote1 Tmin", txtTmin},
+                                                                     {"Remote1 Low Limit", txtLowLimit},
+                                                                     {"Min PWM %", txtMinPWM}}};
+    for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
+        boxes->addWidget(new QLabel(rows[static_cast<size_t>(r)].first, this), r, 0);
+        boxes->addWidget(rows[static_cast<size_t>(r)].second, r, 1);
+    }
+    auto* side = new QVBoxLayout;
+    side->addLayout(boxes);
+    side->addWidget(cmdGo);
+    side->addWidget(chkHeatOn);
+    side->addWidget(chkLog);
+    side->addWidget(viewFrame);
+    side->addStretch();
+    auto* layout = new QHBoxLayout(this);
+    layout->addLayout(side);
+    layout->addWidget(stpOpPoint, 1);
+
+    connect(cmdGo, &QPushButton::clicked, this, handler([this] { cmdGo_Click(); }));
+    connect(chkHeatOn, &CheckBox::Click, this, handler([this] { chkHeatOn_Click(); }));
+    // A tick is skipped while a link call is in progress; a failing tick stops the timer.
+    connect(tmrOpPoint, &FormTimer::Timer, this,
+            [this] { runLinkTick(*tmrOpPoint, program_.state.linkBusy, [this] { tmrOpPoint_Timer(); }); });
+}
+
+frmOpPoint::~frmOpPoint() = default;
+
+void frmOpPoint::Form_Load()
+{
+    for (int t = 0; t < kOpPointTraces; ++t) stpOpPoint->LabelText(t, QString());
+    const OpPointBoxes boxes = demo_.Form_Load();
+    txtTmin->setText(QString::fromStdString(boxes.tmin));
+    txtLowLimit->setText(QString::fromStdString(boxes.lowLimit));
+    txtMinPWM->setText(QString::fromStdString(boxes.minPwm));
+    txtOpPoint->setText(QString::fromStdString(boxes.opPoint));
+    chkHeatOn->Value(0);
+}
+
+void frmOpPoint::Form_Unload()
+{
+    stopTest();
+    demo_.Form_Unload();
+}
+
+void frmOpPoint::stopTest()
+{
+    cmdGo->setText("Start");
+    tmrOpPoint->Enabled(false);
+    demo_.stop();
+}
+
+void frmOpPoint::cmdGo_Click()
+{
+    if (demo_.running()) {
+        stopTest();
+        return;
+    }
+    const OpPointBoxes boxes{txtOpPoint->text().toStdString(), txtTmin->text().toStdString(),
+                             txtLowLimit->text().toStdString(), txtMinPWM->text().toStdString()};
+    cmdGo->setText("Running...");
+    tmrOpPoint->Enabled(true);
+    if (!demo_.start(boxes, chkLog->Value() == 1)) {
+        stopTest();
+        return;
+    }
+    stpOpPoint->ClearAll();  // a fresh plot
+}
+
+void frmOpPoint::chkHeatOn_Click() { demo_.chkHeatOn_Click(chkHeatOn->Value()); }
+
+void frmOpPoint::tmrOpPoint_Timer()
+{
+    std::array<bool, 5> view{};
+    for (size_t i = 0; i < view.size(); ++i) view[i] = chkView[i]->Value() == 1;
+    const OpPointFrame f = demo_.tick(view, stpOpPoint->AxisMin(0), stpOpPoint->AxisMax(0));
+    for (const auto& [trace, value] : f.points) stpOpPoint->AddPoint(trace, value);
+    for (int t = 0; t < kOpPointTraces; ++t) {
+        if (t == 3) continue;
+        stpOpPoint->TraceVisible(t, f.traceShown[static_cast<size_t>(t)]);
+    }
+    for (int t = 0; t < kOpPointTraces; ++t) {
+        const OpPointLabel& l = f.labels[static_cast<size_t>(t)];
+        stpOpPoint->LabelText(t, QString::fromStdString(l.text));
+        if (l.topFraction) stpOpPoint->LabelTopFraction(t, *l.topFraction);
+    }
+}
+
+// ---- The main window's heater-1 box and pin handler ----------------------------------------------
+
+void frmOpPoint::optPROCHOT_Click()
+{
+    if (main_) main_->controlTab().optPROCHOT_Click();
+}
+
+int frmOpPoint::chkHeat1() { return main_ ? main_->controlTab().chkHeat1->Value() : 0; }
+
+void frmOpPoint::chkHeat1(int value)
+{
+    if (main_) main_->controlTab().chkHeat1->Value(value);
+}
+
+// ---- Window ----------------------------------------------------------------------------------------
+
+void frmOpPoint::showModeless()
+{
+    show();
+    raise();
+    activateWindow();
+}
+
+void frmOpPoint::hideWindow() { hide(); }
+
+void frmOpPoint::disposeLater() { deleteLater(); }
+
+void frmOpPoint::closeEvent(QCloseEvent* event)
+{
+    event->accept();
+    closeWhenLinkFree();
+}
+
+void frmOpPoint::closeWhenLinkFree()
+{
+    if (program_.windows.find<frmOpPoint>() != this) return;
+    if (program_.state.linkBusy) {
+        // A link call is in progress and its transfer runs the message loop: the test stops now,
+        // the close completes once the call has returned.
+        tmrOpPoint->Enabled(false);
+        QTimer::singleShot(0, this, [this] { closeWhenLinkFree(); });
+        return;
+    }
+    runHandler([this] { program_.windows.unload(kName); });
+}
+
+}  // namespace qx::app

@@ -1,0 +1,24 @@
+// Registration of the library's classes with the class registry.
+#include <memory>
+#include <string>
+
+#include "sysinfo/src/objects.h"
+
+extern "C" void QxComRegisterServer(qx::com::Registry* registry)
+{
+    using qx::com::Guid;
+    for (const KVNSystemINFO::ClassIdentity& c : KVNSystemINFO::kClasses) {
+        qx::com::ClassInfo info;
+        info.classId = Guid::parse(c.classId);
+        info.progId = std::string(KVNSystemINFO::kLibraryName) + "." + c.className;
+        info.interfaceName = c.interfaceName;
+        info.interfaceId = Guid::parse(c.interfaceId);
+        if (std::string(c.className) == "OS")
+            info.factory = [] { return std::make_shared<qx::sysinfo::OsObject>(qx::host::osVersion()); };
+        else
+            info.factory = [] {
+                return std::make_shared<qx::sysinfo::CpuObject>(std::make_unique<qx::sysinfo::ProcStatCpuUsage>());
+            };
+        registry->registerClass(std::move(info));
+    }
+}
