@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include "evalapp/link/link_calls.h"
 #include "evalapp/link/program.h"
 #include "evalapp/link/skip_on_error.h"
 
@@ -23,6 +24,8 @@ void heatersOff(Program& program)
 void endProgram(Program& program)
 {
     heatersOff(program);
+    // The user actions still waiting for a link call are for windows that are going.
+    LinkCalls::instance().dropWaiting();
     program.windows.endProgram();
     QCoreApplication::exit(0);
 }
