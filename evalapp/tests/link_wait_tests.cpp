@@ -118,8 +118,9 @@ protected:
     host::MessageLoop* saved_ = nullptr;
 };
 
-// Clicks on two display items and a tab change made while a tick's transfer runs, then a heater
-// click during the next tick: no box, each takes effect once after its tick, in the order made.
+// Clicks on two display items, a tab change and a heater click made while a tick's transfer
+// runs: no box, each takes effect once after the tick, in the order they were made (the tab's
+// set-up does not undo the heater click that came after it).
 TEST_F(LinkWaitTest, ClicksDuringATickRunOnceAfterIt)
 {
     size_t waitingDuringTick = 0;
@@ -132,15 +133,11 @@ TEST_F(LinkWaitTest, ClicksDuringATickRunOnceAfterIt)
             main().Main_Form_Tab->Tab(MainForm::kControlTab);
             emit main().Main_Form_Tab->Click(before);
         });
-        post(&main(), [&] { waitingDuringTick = LinkCalls::instance().waiting(); });
-    });
-    EXPECT_EQ(waitingDuringTick, 3u);  // all three came in during the transfer and waited
-    // On the Control tab now, the heater's tick box during the next tick.
-    tickWith([&] {
+        // The Control tab is in front at once; its set-up waits, then the heater's tick box.
         post(&main(), [heater] { heater->click(); });
         post(&main(), [&] { waitingDuringTick = LinkCalls::instance().waiting(); });
     });
-    EXPECT_EQ(waitingDuringTick, 1u);
+    EXPECT_EQ(waitingDuringTick, 4u);  // all four came in during the transfer and waited
 
     EXPECT_EQ(LinkCalls::instance().waiting(), 0u);
     EXPECT_TRUE(takeBoxes().empty());
