@@ -5,6 +5,7 @@
 #include "evalapp/link/program.h"
 #include "evalapp/ui/handler_boundary.h"
 #include "evalapp/ui/program_end.h"
+#include "evalapp/ui/termination_signals.h"
 #include "evalapp/wizard/init_form.h"
 #include "platform/host/qt/qt_host.h"
 
@@ -16,11 +17,17 @@ int main(int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
     qx::host::installQtServices();
 
-    qx::app::Program& program = qx::app::Program::instance();
-    qx::app::runHandler([&] { program.windows.open<qx::app::InitForm>(); });
-    const int result = program.windows.ended() ? 0 : QApplication::exec();
-    qx::app::heatersOff(program);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    program.windows.releaseAll();
+    int result = 0;
+    {
+        // The program's windows and state go before the application object, and before the
+        // libraries and the (simulated) machine they use, which last until the process ends.
+        qx::app::Program program;
+        qx::app::TerminationSignals termination(program);
+        qx::app::runHandler([&] { program.windows.open<qx::app::InitForm>(); });
+        result = program.windows.ended() ? 0 : QApplication::exec();
+        qx::app::heatersOff(program);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        program.windows.releaseAll();
+    }
     return result;
 }

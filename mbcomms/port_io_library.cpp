@@ -105,7 +105,10 @@ bool MbComms::ProcessDetach()
         uint32_t returned = 0;
         process_->deviceIoControl(hDevice, xamio::kIoctlClosePorts, nullptr, 0, nullptr, 0, &returned);
         closeDevice();
-        StopAndDeleteService(kServiceName);
+        // Only the process that installed the service removes it, and only once no other process
+        // uses the driver (a driver whose device is open does not stop).
+        if (createdService && StopDriverService(kServiceName)) DeleteDriverService(kServiceName);
+        createdService = false;
     }
     return true;
 }
@@ -310,6 +313,8 @@ namespace ali = host_registers::ali;
 
 int32_t MbComms::MBByteRead71138086(int32_t base, int32_t command, int32_t address, int32_t count)
 {
+    // A negative count would wait for weeks: it is refused, and no port is touched.
+    if (count < 0) return 0;
     portio::ProcessPorts& p = process_->ports();
     p.out8(at(base, intel::kData1), 0);
     p.out8(at(base, intel::kData0), 0);
@@ -335,6 +340,8 @@ int32_t MbComms::MBByteWrite71138086(int32_t base, int32_t command, int32_t addr
 
 int32_t MbComms::MBByteRead153310B9(int32_t base, int32_t command, int32_t address, int32_t count)
 {
+    // A negative count would wait for weeks: it is refused, and no port is touched.
+    if (count < 0) return 0;
     portio::ProcessPorts& p = process_->ports();
     p.out8(at(base, ali::kStatus), ali::kClearStatus);
     p.out8(at(base, ali::kData), 0);  // no answer reads 0, not the last transfer's byte

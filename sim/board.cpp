@@ -1,6 +1,9 @@
 #include "sim/board.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "sim/machine.h"
 
@@ -44,6 +47,25 @@ void Board::followHeaters()
 {
     chip_.physics().setHeater(1, heaterOn(1));
     chip_.physics().setHeater(2, heaterOn(2));
+    reportHeaters();
+}
+
+// When QX3350_SIM_HEATERS names a file, it holds the heater lines as they are now
+// ("heater1=on heater2=off"), rewritten whenever they change, so another process can see them.
+void Board::reportHeaters()
+{
+    const int lines = data_ & 0x30;
+    if (lines == reportedHeaters_) return;
+    reportedHeaters_ = lines;
+    const char* path = std::getenv("QX3350_SIM_HEATERS");
+    if (!path || !*path) return;
+    // Written beside it and renamed over it, so a reader never sees half a file.
+    const std::string next = std::string(path) + ".next";
+    if (FILE* f = std::fopen(next.c_str(), "w")) {
+        std::fprintf(f, "heater1=%s heater2=%s\n", heaterOn(1) ? "on" : "off", heaterOn(2) ? "on" : "off");
+        std::fclose(f);
+        std::rename(next.c_str(), path);
+    }
 }
 
 void Board::followDiodes(uint8_t u4)

@@ -83,12 +83,15 @@ public:
 private:
     void drive();
     void followHeaters();
+    void reportHeaters();
     void followDiodes(uint8_t u4);
 
     Wiring wiring_;
     uint8_t sdaMask_ = 0x18;
     uint8_t otherBits_ = 0;
     uint8_t data_ = 0;
+    // The heater lines last written to the file named by QX3350_SIM_HEATERS (-1: none yet).
+    int reportedHeaters_ = -1;
     ParallelPort* port_ = nullptr;
     OpenDrainBus bus_;
     Qx3350 chip_;

@@ -191,6 +191,7 @@ void HostController::BuildPortTable(double base)
 {
     SMBusBaseAddress = base;
     portTable.clear();
+    if (base == 0) return;  // no controller: no port table, and transfers touch no port
     for (int i = 0; i < kPortTableRows; ++i) {
         const int32_t port = toInt32(base + i);
         mbComms().AddMultiPort(port, 1);

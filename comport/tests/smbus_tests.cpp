@@ -546,6 +546,15 @@ TEST_F(SMBusTest, ControllerRegistersAreReachedThroughThePortTableOnly)
     EXPECT_EQ(s.ReadBase(0x5003), 0);
     EXPECT_EQ(s.ReadBase(0x314), 0xFF);  // nothing there on the PC
     EXPECT_EQ(ports->calls, std::vector<std::string>{"QelInp(314)"});
+
+    // A base of 0 set by the host is no controller: no port table, and transfers touch no port.
+    ports->calls.clear();
+    s.SMBusBaseAddress(0);
+    EXPECT_EQ(s.SMBusBaseAddress(), 0);
+    EXPECT_EQ(s.PortRead(0x2E, 0x3E), 0);
+    s.PortWrite(0x2E, 0x40, 0x01);
+    EXPECT_EQ(s.ReadBase(0x3), 0);
+    EXPECT_TRUE(ports->calls.empty());
 }
 
 TEST_F(SMBusTest, FailuresShowTheirBoxes)

@@ -2,10 +2,4 @@
 
 namespace qx::app {
 
-Program& Program::instance()
-{
-    static Program program;
-    return program;
-}
-
 }  // namespace qx::app

@@ -1,6 +1,6 @@
 // The program object: it owns the shared state, the register link to the chip, the register
 // model and conversions that work through it, the board's switch and heater objects, and the
-// program's windows. The process has one default instance; tests build their own.
+// program's windows. The program's main builds one for the run; tests build their own.
 #pragma once
 
 #include "evalapp/link/board.h"
@@ -18,9 +18,6 @@ public:
     Program() = default;
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
-
-    // The program's own instance.
-    static Program& instance();
 
     ProgramState state;
     // Read_Register, Write_Register, Send_Byte, Receive_Byte and Com_Link.

@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "comport/include/kvncomport06.h"
+#include "evalapp/link/link_calls.h"
 #include "evalapp/link/program_state.h"
 #include "evalapp/link/register_access.h"
 
@@ -33,11 +34,21 @@ public:
 };
 
 // Marks the link busy for its own life and puts the previous mark back after, so that link
-// calls made by the hooks of a link call keep the mark.
+// calls made by the hooks of a link call keep the mark. It also counts the call with the thread's
+// link calls, whose end lets the user actions that came in the meantime run; an error leaves the
+// link free again.
 class LinkBusyScope {
 public:
-    explicit LinkBusyScope(bool& flag) : flag_(flag), saved_(flag) { flag_ = true; }
-    ~LinkBusyScope() { flag_ = saved_; }
+    explicit LinkBusyScope(bool& flag) : flag_(flag), saved_(flag)
+    {
+        flag_ = true;
+        LinkCalls::instance().callBegins();
+    }
+    ~LinkBusyScope()
+    {
+        flag_ = saved_;
+        LinkCalls::instance().callEnds();
+    }
     LinkBusyScope(const LinkBusyScope&) = delete;
     LinkBusyScope& operator=(const LinkBusyScope&) = delete;
 

@@ -72,6 +72,9 @@ void MainForm::disposeLater() { deleteLater(); }
 
 void MainForm::closeEvent(QCloseEvent* event)
 {
+    // The timers stop first; when a link call is in progress the unload waits until it returns.
+    visual_timer->Enabled(false);
+    Timer3->Enabled(false);
     event->accept();
     runHandler([this] { program_.windows.unload(kName); });
 }

@@ -206,7 +206,7 @@ ReadWriteTab::ReadWriteTab(MainForm& form) : form_(form), program_(form.program(
         auto entry = [this](const char* name, int maxLength) {
             auto* e = new QLineEdit("00", SSPanel8);
             e->setObjectName(name);
-            e->setMaxLength(maxLength);
+            limitEntryLength(*e, maxLength);
             e->setFixedWidth(48);
             return e;
         };

@@ -322,13 +322,15 @@ void VisualDisplayTab::connectHandlers()
         connect(SSPanel11[static_cast<size_t>(i)], &controls::Lamp::MouseMove, this,
                 [this] { form_.move_mouse_away(); });
     }
-    connect(limits_gauge, &Gauge::Scroll, this, handler([this] { limits_gauge_Scroll(); }));
-    connect(limits_gauge, &Gauge::Change, this, handler([this] { limits_gauge_Change(); }));
+    connect(limits_gauge, &Gauge::Scroll, this, dragHandler([this] { limits_gauge_Scroll(); }));
+    connect(limits_gauge, &Gauge::Change, this, dragHandler([this] { limits_gauge_Change(); }));
     connect(limits_gauge, &Gauge::MouseMove, this, [this] { limits_gauge_MouseMove(); });
     connect(Strip2, &controls::StripChart::RangeChanged, this, handler([this] { Strip2_RangeChanged(); }));
     connect(Strip2, &controls::StripChart::MouseMove, this, [this] { form_.move_mouse_away(); });
-    connect(analog_output_slider, &controls::Slider::Scroll, this, handler([this] { analog_output_slider_Scroll(); }));
-    connect(analog_output_slider, &controls::Slider::Change, this, handler([this] { analog_output_slider_Change(); }));
+    connect(analog_output_slider, &controls::Slider::Scroll, this,
+            dragHandler([this] { analog_output_slider_Scroll(); }));
+    connect(analog_output_slider, &controls::Slider::Change, this,
+            dragHandler([this] { analog_output_slider_Change(); }));
     connect(analog_output_slider, &controls::Slider::MouseDown, this,
             handler([this] { analog_output_slider_MouseDown(); }));
     connect(analog_output_slider, &controls::Slider::MouseUp, this,

@@ -191,8 +191,8 @@ TEST_F(MainFormTest, EveryTabAndControlHasItsCaptionAndTooltip)
     EXPECT_FALSE(control<QWidget>(main, "Label1")->isEnabled());
     EXPECT_FALSE(control<QWidget>(main, "Label13")->isEnabled());
     EXPECT_TRUE(control<QWidget>(main, "MakeLog_CMD")->isHidden());
-    EXPECT_EQ(control<QLineEdit>(main, "Text6")->maxLength(), 2);
-    EXPECT_EQ(control<QLineEdit>(main, "Text7")->maxLength(), 3);
+    EXPECT_EQ(entryLengthLimit(*control<QLineEdit>(main, "Text6")), 2);
+    EXPECT_EQ(entryLengthLimit(*control<QLineEdit>(main, "Text7")), 3);
     EXPECT_EQ(buttonColour(*control<QPushButton>(main, "Command4")), kColourGreen);
     EXPECT_FALSE(control<controls::RibbonButton>(main, "SSRibbon5")->Value());
     for (const char* name : {"optSMBAlert", "optPWM2", "optPROCHOT", "optTach4"})

@@ -2,8 +2,11 @@
 
 #include <QMouseEvent>
 #include <QPalette>
+#include <QPointer>
+#include <QSignalBlocker>
 
 #include "common/errors.h"
+#include "evalapp/link/link_calls.h"
 
 namespace qx::app {
 
@@ -93,7 +96,24 @@ void ClickLabel::mouseMoveEvent(QMouseEvent* event)
 CheckBox::CheckBox(const QString& text, QWidget* parent) : QCheckBox(text, parent)
 {
     setTristate(true);
-    connect(this, &QCheckBox::stateChanged, this, [this](int) { emit Click(); });
+    connect(this, &QCheckBox::stateChanged, this, [this](int) {
+        // A click while a link call is in progress takes effect after it, in its turn: the box
+        // then shows the value it was given again (a set-up that ran first may have changed it)
+        // and its click runs.
+        LinkCalls& calls = LinkCalls::instance();
+        if (calls.mustWait()) {
+            calls.defer([box = QPointer<CheckBox>(this), value = Value()] {
+                if (!box) return;
+                {
+                    const QSignalBlocker quiet(box.data());
+                    box->Value(value);
+                }
+                emit box->Click();
+            });
+            return;
+        }
+        emit Click();
+    });
 }
 
 int CheckBox::Value() const

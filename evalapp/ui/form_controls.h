@@ -10,9 +10,11 @@
 #include <QCheckBox>
 #include <QColor>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QString>
+#include <QValidator>
 
 namespace qx::app {
 
@@ -32,6 +34,27 @@ uint32_t buttonColour(const QPushButton& button);
 
 // The object name of element index of a control array: "name(index)".
 inline QString indexed(const char* name, int index) { return QString("%1(%2)").arg(name).arg(index); }
+
+// Limits an entry box to a number of characters the way the box's own length limit would, except
+// that a paste of a longer text is refused whole instead of being cut to fit.
+class EntryLengthLimit final : public QValidator {
+    Q_OBJECT
+public:
+    EntryLengthLimit(int maxLength, QObject* parent) : QValidator(parent), max_(maxLength) {}
+    State validate(QString& text, int&) const override { return text.size() <= max_ ? Acceptable : Invalid; }
+    int maxLength() const { return max_; }
+
+private:
+    int max_;
+};
+// Sets the limit on the box.
+inline void limitEntryLength(QLineEdit& box, int maxLength) { box.setValidator(new EntryLengthLimit(maxLength, &box)); }
+// The box's length limit, whichever way it is set.
+inline int entryLengthLimit(const QLineEdit& box)
+{
+    const auto* limit = qobject_cast<const EntryLengthLimit*>(box.validator());
+    return limit ? limit->maxLength() : box.maxLength();
+}
 
 inline constexpr uint32_t kColourRed = 0x0000FF;
 inline constexpr uint32_t kColourGreen = 0x00FF00;

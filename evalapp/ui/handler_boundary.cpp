@@ -2,7 +2,11 @@
 
 #include <string>
 
+#include <QCoreApplication>
+#include <QMetaObject>
+
 #include "common/errors.h"
+#include "evalapp/link/link_calls.h"
 #include "platform/host/host.h"
 
 namespace qx::app {
@@ -28,8 +32,35 @@ void showHandlerError(std::exception_ptr error, const char* caption)
     host::messageBox(text, host::MsgIcon::None, caption ? caption : host::kProgramTitle);
 }
 
-bool runHandler(const std::function<void()>& handler)
+namespace {
+// Counts a handler or tick for its own life; its end runs the actions that waited for it.
+class HandlerScope {
+public:
+    HandlerScope() { LinkCalls::instance().handlerBegins(); }
+    ~HandlerScope() { LinkCalls::instance().handlerEnds(); }
+    HandlerScope(const HandlerScope&) = delete;
+    HandlerScope& operator=(const HandlerScope&) = delete;
+};
+}  // namespace
+
+bool runHandler(const std::function<void()>& handler, const void* key)
 {
+    LinkCalls& calls = LinkCalls::instance();
+    // Actions that waited on a link call made outside every handler run from the event loop.
+    static const bool posterSet = [&calls] {
+        calls.setPoster([] {
+            if (QCoreApplication* app = QCoreApplication::instance())
+                QMetaObject::invokeMethod(
+                    app, [] { LinkCalls::instance().runWaiting(); }, Qt::QueuedConnection);
+        });
+        return true;
+    }();
+    (void)posterSet;
+    if (calls.mustWait()) {
+        calls.defer([handler] { runHandler(handler); }, key);
+        return true;
+    }
+    HandlerScope scope;
     try {
         handler();
         return true;
@@ -41,6 +72,7 @@ bool runHandler(const std::function<void()>& handler)
 
 void runTick(FormTimer& timer, const std::function<void()>& tick)
 {
+    HandlerScope scope;
     try {
         tick();
     } catch (...) {
@@ -52,7 +84,7 @@ void runTick(FormTimer& timer, const std::function<void()>& tick)
 
 void runLinkTick(FormTimer& timer, const bool& linkBusy, const std::function<void()>& tick)
 {
-    if (linkBusy) return;
+    if (linkBusy || LinkCalls::instance().busy()) return;
     runTick(timer, tick);
 }
 

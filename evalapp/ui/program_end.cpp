@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include "evalapp/link/link_calls.h"
 #include "evalapp/link/program.h"
 #include "evalapp/link/skip_on_error.h"
 
@@ -26,6 +27,8 @@ void endProgram(Program& program)
     // The operating-point demonstration puts back the registers and heater it changed.
     skipOnError([&] { program.windows.unload("frmOpPoint"); });
     heatersOff(program);
+    // The user actions still waiting for a link call are for windows that are going.
+    LinkCalls::instance().dropWaiting();
     program.windows.endProgram();
     QCoreApplication::exit(0);
 }

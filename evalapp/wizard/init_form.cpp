@@ -239,7 +239,8 @@ void InitForm::disposeLater() { deleteLater(); }
 void InitForm::closeEvent(QCloseEvent* event)
 {
     // The search runs the message loop while it waits on the bus; the window stays until it ends.
-    if (searching_) {
+    // Once Finish has begun, only its own close ends the wizard.
+    if (searching_ || (finishBegun_ && !finishDone_)) {
         event->ignore();
         return;
     }
@@ -498,18 +499,27 @@ std::vector<uint8_t> InitForm::rowAddresses() const
 
 void InitForm::FinishCMD_Click()
 {
+    // Once Finish has begun, Finish and Cancel do nothing more.
+    if (finishBegun_) return;
+    finishBegun_ = true;
     const int row = SearchResultsLIST->currentRow();
     if (row < 0 || static_cast<size_t>(row) >= found_.size()) {
+        finishDone_ = true;
         endProgram(program_);
         return;
     }
     search_.choose(found_[static_cast<size_t>(row)]);
     Wizard_Finished = true;
     Finish_Start_Up();
+    finishDone_ = true;
     close();
 }
 
-void InitForm::CancelCMD_Click() { close(); }
+void InitForm::CancelCMD_Click()
+{
+    if (finishBegun_) return;
+    close();
+}
 
 void InitForm::Form_Unload()
 {

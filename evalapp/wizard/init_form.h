@@ -101,6 +101,9 @@ private:
     std::vector<uint8_t> Candidate_Addresses;
     std::vector<FoundDevice> found_;
     bool searching_ = false;
+    // Finish has begun (Finish and Cancel do nothing more) and has ended.
+    bool finishBegun_ = false;
+    bool finishDone_ = false;
 
 public:
     // Controls (named as the window's controls).

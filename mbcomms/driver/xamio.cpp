@@ -1,9 +1,12 @@
-// The Xamio kernel driver: lets one process execute port instructions itself (it loads an
-// all-open I/O permission map for the process and takes it away again) and does single port
-// reads and writes in kernel mode.
+// The Xamio kernel driver: lets processes execute port instructions themselves (it loads an
+// all-open I/O permission map for each process that asks and takes it away again) and does
+// single port reads and writes in kernel mode. Map 1 is one for the whole machine: it stays open
+// while any process holds a grant, and a revoke takes the permission from its caller only.
 #include "mbcomms/driver/xamio.h"
 
 #include <cstring>
+#include <utility>
+#include <vector>
 
 using namespace qx::kapi;
 using namespace qx::xamio;
@@ -13,6 +16,15 @@ namespace {
 // The map handed out by the last grant (null when none is held).
 uint8_t* g_ioMap = nullptr;
 DeviceObject* g_device = nullptr;
+// The grants not yet revoked, counted per process.
+std::vector<std::pair<Process*, int>> g_grants;
+
+std::pair<Process*, int>* grantsOf(Process* process)
+{
+    for (auto& g : g_grants)
+        if (g.first == process) return &g;
+    return nullptr;
+}
 
 // Copies the request's input into a zeroed record; false when the input is shorter than a record.
 bool takeRecord(const Irp* irp, uint8_t record[kPortRecordBytes])
@@ -39,14 +51,25 @@ void openPorts(Irp* irp)
     if (g_ioMap) freeMap();  // a second grant replaces the first map
     g_ioMap = map;
     std::memset(g_ioMap, 0, kIoMapBytes);
-    Ke386IoSetAccessProcess(IoGetCurrentProcess(), 1);
+    Process* caller = IoGetCurrentProcess();
+    Ke386IoSetAccessProcess(caller, 1);
     Ke386SetIoAccessMap(1, g_ioMap);
+    if (auto* g = grantsOf(caller)) ++g->second;
+    else g_grants.emplace_back(caller, 1);
 }
 
+// Takes one grant of the caller back; its permission goes with its last grant, and map 1 closes
+// when no process holds a grant any more. Other processes keep theirs.
 void closePorts()
 {
     if (!g_ioMap) return;
-    Ke386IoSetAccessProcess(IoGetCurrentProcess(), 0);
+    Process* caller = IoGetCurrentProcess();
+    auto* g = grantsOf(caller);
+    if (!g) return;
+    if (--g->second > 0) return;
+    std::erase_if(g_grants, [caller](const auto& e) { return e.first == caller; });
+    Ke386IoSetAccessProcess(caller, 0);
+    if (!g_grants.empty()) return;
     std::memset(g_ioMap, 0xFF, kIoMapBytes);  // map 1 must not stay all-open for anyone
     Ke386SetIoAccessMap(1, g_ioMap);
     freeMap();
@@ -150,6 +173,7 @@ void onUnload(DriverObject*)
     IoDeleteSymbolicLink(kUnloadLinkName);
     IoDeleteDevice(g_device);  // even when the link could not be deleted
     g_device = nullptr;
+    g_grants.clear();
 }
 
 }  // namespace

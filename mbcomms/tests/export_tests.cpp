@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -235,6 +236,26 @@ TEST_F(ExportTest, ReadsEndAfterTheirWaitEvenWhenTheControllerNeverFinishes)
             EXPECT_EQ(read(), 0);
             EXPECT_DOUBLE_EQ(now() - t0, c.waited);
         }
+    }
+}
+
+// A negative count is refused: no wait (a count of -1 would be a sleep of 49 days), no transfer.
+TEST_F(ExportTest, ANegativeCountIsRefusedWithoutTouchingAPort)
+{
+    for (const char* bridge : {"ich4", "ali"}) {
+        SCOPED_TRACE(bridge);
+        sim::SmbusHostController& h = useBridge(bridge);
+        h.latency = 0;
+        h.log().clear();
+        const bool ali = std::string(bridge) == "ali";
+        const double t0 = now();
+        for (int32_t count : {-1, INT32_MIN}) {
+            EXPECT_EQ(ali ? lib.MBByteRead153310B9(h.base(), 0x3E, 0x5D, count)
+                          : lib.MBByteRead71138086(h.base(), 0x3E, 0x5D, count),
+                      0);
+        }
+        EXPECT_DOUBLE_EQ(now() - t0, 0.0);
+        EXPECT_EQ(h.log().text(), "");
     }
 }
 

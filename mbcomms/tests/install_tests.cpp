@@ -270,7 +270,48 @@ TEST_F(InstallTest, ARunningDriverIsReusedAndNotRemovedFromUnderItsUser)
     expectNothingInstalled(proc);
 }
 
-TEST_F(InstallTest, ADriverLeftRunningByAnEndedProcessIsReusedAndRemovedAtUnload)
+// Two processes share the driver: whichever unloads first, the other keeps its ports; the
+// service goes only when the process that created it unloads last. A process that reused a
+// running driver never removes it.
+TEST_F(InstallTest, TwoProcessesShareTheDriver)
+{
+    for (const bool creatorFirst : {false, true}) {
+        SCOPED_TRACE(creatorFirst ? "the creator unloads first" : "the reuser unloads first");
+        Process& a = machine.startProcess(true);
+        Process& b = machine.startProcess(true);
+        MbComms creator(a, libraryModule());
+        MbComms reuser(b, libraryModule());
+        ASSERT_TRUE(creator.EntryPoint(kAttach));
+        ASSERT_TRUE(reuser.EntryPoint(kAttach));
+        ASSERT_EQ(count(b.trace, "CreateService"), 0);
+
+        MbComms& firstOut = creatorFirst ? creator : reuser;
+        MbComms& lastOut = creatorFirst ? reuser : creator;
+        Process& stays = creatorFirst ? b : a;
+        ASSERT_TRUE(firstOut.EntryPoint(kDetach));
+        EXPECT_TRUE(stays.ports().allows(0xCF8, 4));
+        EXPECT_NO_THROW(stays.ports().in32(0xCF8));
+        ASSERT_NE(machine.service("XAMIO"), nullptr);
+        EXPECT_EQ(machine.service("XAMIO")->state, win::ServiceState::Running);
+
+        ASSERT_TRUE(lastOut.EntryPoint(kDetach));
+        EXPECT_FALSE(stays.ports().allows(0xCF8, 4));
+        EXPECT_EQ(count(b.trace, "DeleteService"), 0);
+        if (creatorFirst) {
+            // The creator could not remove a driver still in use; the reuser leaves it installed.
+            ASSERT_NE(machine.service("XAMIO"), nullptr);
+            EXPECT_EQ(count(a.trace, "DeleteService"), 0);
+        } else {
+            EXPECT_EQ(machine.service("XAMIO"), nullptr);
+            EXPECT_EQ(count(a.trace, "DeleteService"), 1);
+        }
+        EXPECT_EQ(machine.kernel().outstandingAllocations(), 0u);
+    }
+}
+
+// A driver left running by a process that ended without its unload is reused; the reuser's
+// unload leaves it installed, as it is not the reuser's to remove.
+TEST_F(InstallTest, ADriverLeftRunningByAnEndedProcessIsReusedAndLeftInstalled)
 {
     Process& ended = machine.startProcess();
     MbComms gone(ended, libraryModule());
@@ -283,7 +324,9 @@ TEST_F(InstallTest, ADriverLeftRunningByAnEndedProcessIsReusedAndRemovedAtUnload
     EXPECT_EQ(count(proc.trace, "CreateService"), 0);
     EXPECT_EQ(machine.kernel().outstandingAllocations(), 1u);  // the new grant freed the old map
     ASSERT_TRUE(lib.EntryPoint(kDetach));
-    expectNothingInstalled(proc);
+    EXPECT_EQ(count(proc.trace, "DeleteService"), 0);
+    EXPECT_NE(machine.service("XAMIO"), nullptr);
+    EXPECT_FALSE(proc.ports().allows(0xCF8, 4));
 }
 
 }  // namespace

@@ -133,7 +133,8 @@ int Gauge::scaleBottom() const { return std::max(scaleTop() + 1, height() - font
 int Gauge::positionOf(double value) const
 {
     const double span = high() - low();
-    const double fraction = span > 0 ? (held(value) - low()) / span : 0.0;
+    double fraction = span > 0 ? (held(value) - low()) / span : 0.0;
+    if (!std::isfinite(fraction)) fraction = 0.0;  // an infinite scale or reading: no integer from it
     return static_cast<int>(roundHalfEven(scaleBottom() - fraction * (scaleBottom() - scaleTop())));
 }
 
@@ -208,8 +209,13 @@ void Gauge::paintEvent(QPaintEvent*)
     // Scale: the two ends and the round steps between them.
     const double step = tickStep(high() - low());
     std::vector<double> ticks{low()};
-    for (double t = std::ceil(low() / step) * step; t < high(); t += step)
-        if (t > low()) ticks.push_back(t);
+    // Only a finite scale has steps between its ends; the step cuts it into about kTickCount
+    // parts, and the bound stops a step too small to move t on a very wide scale.
+    if (std::isfinite(low()) && std::isfinite(high())) {
+        int steps = 0;
+        for (double t = std::ceil(low() / step) * step; t < high() && steps < 4 * kTickCount; t += step, ++steps)
+            if (t > low()) ticks.push_back(t);
+    }
     ticks.push_back(high());
     for (double t : ticks) {
         const int y = positionOf(t);

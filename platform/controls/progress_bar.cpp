@@ -36,7 +36,11 @@ void ProgressBar::paintEvent(QPaintEvent*)
     painter.setPen(palette().color(QPalette::Dark));
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
     if (max_ <= 0 || value_ <= 0) return;
-    const int filled = static_cast<int>(roundHalfEven(inner.width() * (value_ / max_)));
+    // An infinite value or maximum gives no integer: full when both are, empty when only max_ is.
+    double ratio = value_ / max_;
+    if (std::isnan(ratio)) ratio = 1.0;
+    ratio = std::clamp(ratio, 0.0, 1.0);
+    const int filled = static_cast<int>(roundHalfEven(inner.width() * ratio));
     painter.fillRect(QRect(inner.left(), inner.top(), filled, inner.height()), kFillColour);
 }
 

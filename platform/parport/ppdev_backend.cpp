@@ -6,9 +6,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "common/errors.h"
 #include "common/hex_text.h"
@@ -19,6 +24,43 @@ namespace qx::parport {
 namespace {
 
 std::string hex(uint32_t v) { return "0x" + hexText(v); }
+
+// How long a claim waits for a port another program holds.
+constexpr std::chrono::seconds kClaimWait{5};
+
+// PPCLAIM sleeps until the port is free, with no limit of its own. It runs on a thread of its
+// own; when the wait is over first, the claim is abandoned and that thread, once the kernel
+// answers, releases the port if it got it and closes the device.
+bool claimWithin(int fd, std::chrono::milliseconds limit)
+{
+    struct Claim {
+        std::mutex m;
+        std::condition_variable done;
+        bool answered = false;
+        bool abandoned = false;
+        bool granted = false;
+    };
+    auto claim = std::make_shared<Claim>();
+    std::thread([claim, fd] {
+        const bool granted = ioctl(fd, PPCLAIM) == 0;
+        std::lock_guard lock(claim->m);
+        if (claim->abandoned) {
+            if (granted) ioctl(fd, PPRELEASE);
+            close(fd);
+            return;
+        }
+        claim->granted = granted;
+        claim->answered = true;
+        claim->done.notify_one();
+    }).detach();
+    std::unique_lock lock(claim->m);
+    if (!claim->done.wait_for(lock, limit, [&] { return claim->answered; })) {
+        claim->abandoned = true;
+        return false;
+    }
+    if (!claim->granted) close(fd);
+    return claim->granted;
+}
 
 }  // namespace
 
@@ -63,10 +105,8 @@ bool PpdevBackend::claim(int32_t number)
     if (!portBase(number, base)) return false;
     const int fd = open((devicePrefix_ + std::to_string(number - 1)).c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0) return false;
-    if (ioctl(fd, PPCLAIM) != 0) {
-        close(fd);
-        return false;
-    }
+    // On failure or time-out the device is closed by the claim.
+    if (!claimWithin(fd, kClaimWait)) return false;
     claimed_[number] = {fd, base};
     return true;
 }

@@ -56,8 +56,6 @@ TEST(ProgramState, ProgramsDoNotShareState)
     a.state.PWM_Manual[2] = true;
     EXPECT_EQ(b.state.Reg_Address, 0);
     EXPECT_FALSE(b.state.PWM_Manual[2]);
-    EXPECT_EQ(&Program::instance(), &Program::instance());
-    EXPECT_NE(&Program::instance().state, &a.state);
 }
 
 }  // namespace

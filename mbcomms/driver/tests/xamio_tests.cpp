@@ -222,7 +222,9 @@ TEST_F(XamioTest, GrantOpensEveryPortToTheCallerAndRevokeClosesThemAgain)
     EXPECT_EQ(machine.kernel().outstandingAllocations(), 0u);
 }
 
-TEST_F(XamioTest, ASecondGrantFreesTheFirstMapAndARevokeLeavesNoOpenMapForOthers)
+// Map 1 is shared by every process that holds a grant: a second grant frees the first map, a
+// revoke takes the permission from its caller only, and the last revoke closes and frees the map.
+TEST_F(XamioTest, ARevokeTakesOnlyItsCallersPermissionAndTheLastClosesTheMap)
 {
     ASSERT_EQ(load(), kapi::kStatusSuccess);
     Process& other = machine.startProcess(true);
@@ -235,6 +237,13 @@ TEST_F(XamioTest, ASecondGrantFreesTheFirstMapAndARevokeLeavesNoOpenMapForOthers
     EXPECT_TRUE(other.ports().allows(0x61, 1));                // map 1 is shared by its users
 
     ASSERT_TRUE(request(proc, device, kIoctlClosePorts, {}, 0).ok);
+    EXPECT_THROW(proc.ports().in8(0x61), portio::ProtectionFault);
+    EXPECT_EQ(other.ports().in8(0x61), 0xAB);  // the other process keeps its permission
+    EXPECT_EQ(machine.kernel().outstandingAllocations(), 1u);
+    ASSERT_TRUE(request(proc, device, kIoctlClosePorts, {}, 0).ok);  // nothing more of its own to revoke
+    EXPECT_EQ(other.ports().in8(0x61), 0xAB);
+
+    ASSERT_TRUE(request(other, otherDevice, kIoctlClosePorts, {}, 0).ok);
     EXPECT_EQ(machine.kernel().outstandingAllocations(), 0u);
     EXPECT_EQ(machine.kernel().ioAccessMap(), portio::closedIoMap());
     EXPECT_THROW(other.ports().in8(0x61), portio::ProtectionFault);

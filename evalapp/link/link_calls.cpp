@@ -1,0 +1,58 @@
+#include "evalapp/link/link_calls.h"
+
+#include <algorithm>
+
+namespace qx::app {
+
+LinkCalls& LinkCalls::instance()
+{
+    static LinkCalls calls;
+    return calls;
+}
+
+void LinkCalls::callBegins()
+{
+    if (calls_++ == 0) callLevel_ = handlers_;
+}
+
+void LinkCalls::callEnds()
+{
+    if (--calls_ > 0) return;
+    if (handlers_ == 0 && !waiting_.empty() && post_) post_();
+}
+
+void LinkCalls::handlerEnds()
+{
+    --handlers_;
+    runDue();
+}
+
+void LinkCalls::defer(std::function<void()> action, const void* key)
+{
+    if (key && std::any_of(waiting_.begin(), waiting_.end(), [key](const Waiting& w) { return w.key == key; })) return;
+    waiting_.push_back({std::move(action), key, callLevel_});
+}
+
+void LinkCalls::runWaiting()
+{
+    if (handlers_ == 0) runDue();
+}
+
+// An action is due once the handler whose link call it waited for has returned: its level is
+// above the handlers still running (or every handler has returned).
+void LinkCalls::runDue()
+{
+    if (running_) return;
+    running_ = true;
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{running_};
+    while (!waiting_.empty() && !busy() && (waiting_.front().level > handlers_ || handlers_ == 0)) {
+        std::function<void()> action = std::move(waiting_.front().action);
+        waiting_.pop_front();
+        action();
+    }
+}
+
+}  // namespace qx::app

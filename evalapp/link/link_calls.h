@@ -1,0 +1,70 @@
+// The link calls in progress on the program's thread, and the user actions that wait for them.
+//
+// A motherboard transfer runs the message loop while it waits, so a click, a tab change or a
+// drag can arrive in the middle of a link call. Such an action never starts a second transfer:
+// the handler boundary hands it here, and it runs, in the order the actions came, exactly once,
+// when the handler (or timer tick) that made the link call has returned. Actions that arrive
+// while a link call runs outside every handler run from the event loop once the call is over.
+//
+// Handlers and ticks nest (a handler may run another synchronously; a message box runs the loop);
+// an action waits for the handler level at which the link call in progress began, so it never
+// runs in the middle of the handler whose call it waited for.
+#pragma once
+
+#include <deque>
+#include <functional>
+
+namespace qx::app {
+
+class LinkCalls {
+public:
+    // The program's thread's one instance.
+    static LinkCalls& instance();
+
+    LinkCalls() = default;
+    LinkCalls(const LinkCalls&) = delete;
+    LinkCalls& operator=(const LinkCalls&) = delete;
+
+    // True while a link call is in progress.
+    bool busy() const { return calls_ > 0; }
+    // A link call begins and ends; calls nest (the hooks of a write make calls of their own).
+    void callBegins();
+    void callEnds();
+
+    // A handler or timer tick begins and ends. The end runs the actions that waited for it.
+    void handlerBegins() { ++handlers_; }
+    void handlerEnds();
+
+    // True when an action must wait: a link call is in progress.
+    bool mustWait() const { return busy(); }
+    // Queues an action. With a key, an action that comes while one with the same key already
+    // waits is dropped: the waiting one reads the control's latest state when it runs (the last
+    // position of a drag or slider reaches the chip once).
+    void defer(std::function<void()> action, const void* key = nullptr);
+    size_t waiting() const { return waiting_.size(); }
+    // The program ends: the waiting actions are dropped.
+    void dropWaiting() { waiting_.clear(); }
+
+    // How the host gets runWaiting() called from its event loop, for actions that waited on a
+    // link call made outside every handler. Without a poster they wait for the next handler's end.
+    void setPoster(std::function<void()> post) { post_ = std::move(post); }
+    // Runs the waiting actions once no link call and no handler is in progress.
+    void runWaiting();
+
+private:
+    struct Waiting {
+        std::function<void()> action;
+        const void* key;
+        int level;  // the handler level at which the link call it waited for began
+    };
+    void runDue();
+
+    int calls_ = 0;
+    int handlers_ = 0;
+    int callLevel_ = 0;
+    bool running_ = false;
+    std::deque<Waiting> waiting_;
+    std::function<void()> post_;
+};
+
+}  // namespace qx::app

@@ -1,0 +1,74 @@
+// The program as a process on the simulated board: a termination signal ends it through its
+// normal close, with a normal exit status and both heaters off. The simulated board reports its
+// heater lines in the file named by QX3350_SIM_HEATERS whenever they change.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <string>
+
+#include <QEventLoop>
+#include <QFile>
+#include <QFileSystemWatcher>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <QTimer>
+
+namespace {
+
+QString readAll(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return QString::fromUtf8(f.readAll());
+}
+
+// Waits, on the event loop, until the file holds text or the process has ended; bounded so a
+// broken program fails the test instead of hanging it.
+bool waitForText(QProcess& process, const QString& dir, const QString& path, const QString& text)
+{
+    QFileSystemWatcher watcher({dir});
+    QEventLoop loop;
+    QObject::connect(&watcher, &QFileSystemWatcher::directoryChanged, &loop, &QEventLoop::quit);
+    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+    QTimer bound;
+    bound.setSingleShot(true);
+    QObject::connect(&bound, &QTimer::timeout, &loop, &QEventLoop::quit);
+    bound.start(60000);
+    while (readAll(path) != text) {
+        if (process.state() == QProcess::NotRunning || !bound.isActive()) return false;
+        loop.exec();
+    }
+    return true;
+}
+
+TEST(TerminationSignals, EndTheProgramThroughItsCloseWithTheHeatersOff)
+{
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString heaters = dir.filePath("heaters");
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("QX3350_SIM_HEATERS", heaters);
+        env.remove("QX3350_SIM");
+        env.remove("QX3350_HARDWARE");
+        program.setProcessEnvironment(env);
+        program.start(QStringLiteral(QX_BENCH_BINARY), {});
+        ASSERT_TRUE(program.waitForStarted());
+
+        // The wizard's load holds data lines 4 to 7 high: the heaters are on while it is open.
+        ASSERT_TRUE(waitForText(program, dir.path(), heaters, "heater1=on heater2=on\n"))
+            << readAll(heaters).toStdString() << program.readAllStandardError().toStdString();
+        ::kill(static_cast<pid_t>(program.processId()), signal);
+        ASSERT_TRUE(program.waitForFinished(60000));
+
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 0);
+        EXPECT_EQ(readAll(heaters).toStdString(), "heater1=off heater2=off\n");
+    }
+}
+
+}  // namespace
