@@ -66,7 +66,11 @@ public:
     void ClockAck();
     void SendMAck();
     void SendNAck();
-    void BitDelayWait();
+    // Nothing to wait for without a delay: the common case costs one test where it stands.
+    void BitDelayWait()
+    {
+        if (Delay != 0.0f) pause(Delay);
+    }
     void FrameDelayWait();
 
     // A public primitive: refused during a transfer, holds the port for its run (PortClaim) and

@@ -32,6 +32,20 @@ constexpr double kSmallestZoom = 0.01;
 constexpr int kDefaultVisiblePoints = 500;
 // The wheel's turn of one notch.
 constexpr int kWheelNotch = 120;
+// The vertical grid lines of a scrolling chart divide its width in this many parts.
+constexpr int kXDivisions = 10;
+
+// Ticks at fixed fractions of the shown range: while the chart scrolls, its vertical grid lines
+// and the axis stay where they are, so they need not be drawn again.
+class ViewTicker final : public QCPAxisTicker {
+protected:
+    QVector<double> createTickVector(double, const QCPRange& range) override
+    {
+        QVector<double> ticks;
+        for (int i = 0; i <= kXDivisions; ++i) ticks.push_back(range.lower + range.size() * i / kXDivisions);
+        return ticks;
+    }
+};
 
 void checkAxis(int axis) { checkIndex(axis, 2, "axis"); }
 
@@ -101,9 +115,12 @@ struct StripChart::Impl {
         plot->xAxis->setRange(upper - (visiblePoints - 1), upper);
     }
 
-    // Changes are drawn together once the redraw interval has passed, and only while shown.
-    void scheduleRedraw()
+    // Changes are drawn together once the redraw interval has passed, and only while shown. New
+    // points and scrolling change only the traces' layer; anything else is drawn whole.
+    enum class Change { Everything, Traces };
+    void scheduleRedraw(Change change = Change::Everything)
     {
+        if (change == Change::Everything) redrawAll = true;
         if (!self.isVisible()) {
             redrawWhenShown = true;
             return;
@@ -117,6 +134,11 @@ struct StripChart::Impl {
             redrawWhenShown = true;
             return;
         }
+        if (!redrawAll && !fixedX) {
+            tracesLayer->replot();
+            return;
+        }
+        redrawAll = false;
         plot->replot(QCustomPlot::rpQueuedRefresh);
         plot->axisRect()->setAutoMargins(QCP::msNone);
     }
@@ -141,6 +163,8 @@ struct StripChart::Impl {
 
     StripChart& self;
     Plot* plot = nullptr;
+    QCPLayer* tracesLayer = nullptr;
+    bool redrawAll = true;
     std::vector<Trace> traces;
     std::vector<Label> labels;
     std::array<double, 2> axisMin{0, 0};
@@ -166,9 +190,17 @@ StripChart::StripChart(QWidget* parent) : QWidget(parent), d_(std::make_unique<I
     d_->plot = new Plot(this, [this](QPainter& painter) { d_->drawArrows(painter); });
     QCustomPlot& plot = *d_->plot;
     plot.setAttribute(Qt::WA_TransparentForMouseEvents);
+    // The plot paints every pixel of its buffer: what lies below it is never drawn for it.
+    plot.setAttribute(Qt::WA_OpaquePaintEvent);
     // Real-time drawing: polylines drawn the fast way, axis labels drawn once and kept, no
     // antialiasing of the traces, the grid or the axes.
-    plot.setPlottingHints(QCP::phFastPolylines | QCP::phCacheLabels);
+    plot.setPlottingHints(QCP::phCacheLabels);
+    // The traces on a layer with its own buffer, between the grid and the labels and axes.
+    plot.addLayer("traces", plot.layer("main"), QCustomPlot::limAbove);
+    plot.addLayer("labels", plot.layer("traces"), QCustomPlot::limAbove);
+    d_->tracesLayer = plot.layer("traces");
+    d_->tracesLayer->setMode(QCPLayer::lmBuffered);
+    plot.xAxis->setTicker(QSharedPointer<QCPAxisTicker>(new ViewTicker));
     plot.setNotAntialiasedElements(QCP::aePlottables | QCP::aeGrid | QCP::aeSubGrid | QCP::aeAxes);
     plot.xAxis->setTickLabels(false);
     plot.yAxis2->setVisible(false);
@@ -194,6 +226,8 @@ int StripChart::AddTrace(int axis, const QColor& colour)
     Impl::Trace trace{};
     trace.graph = d_->plot->addGraph(d_->plot->xAxis, d_->valueAxis(axis));
     trace.curve = new QCPCurve(d_->plot->xAxis, d_->valueAxis(axis));
+    trace.graph->setLayer(d_->tracesLayer);
+    trace.curve->setLayer(d_->tracesLayer);
     for (QCPAbstractPlottable* plottable :
          {static_cast<QCPAbstractPlottable*>(trace.graph), static_cast<QCPAbstractPlottable*>(trace.curve)}) {
         plottable->setPen(QPen(colour, 1));
@@ -211,6 +245,7 @@ int StripChart::AddLabel(const QString& text, int axis, double position, const Q
 {
     checkAxis(axis);
     auto* item = new QCPItemText(d_->plot);
+    item->setLayer("labels");
     item->setText(text);
     item->setColor(colour);
     item->setSelectable(false);
@@ -241,6 +276,7 @@ void StripChart::VisiblePoints(int count)
 void StripChart::XRange(double lower, double upper)
 {
     d_->fixedX = true;
+    d_->plot->xAxis->setTicker(QSharedPointer<QCPAxisTicker>(new QCPAxisTicker));
     d_->plot->xAxis->setTickLabels(true);
     d_->plot->xAxis->setRange(lower, upper);
     d_->marginsFollowAxes();
@@ -260,7 +296,7 @@ void StripChart::AddPoint(int trace, double value)
         d_->newestStep = x;
         d_->scroll();
     }
-    d_->scheduleRedraw();
+    d_->scheduleRedraw(Impl::Change::Traces);
 }
 
 void StripChart::AddPoint(int trace, double x, double y)
@@ -271,7 +307,7 @@ void StripChart::AddPoint(int trace, double x, double y)
         const double newestT = (curve->data()->constEnd() - 1)->t;
         curve->data()->removeBefore(newestT - kHistoryPoints + 1);
     }
-    d_->scheduleRedraw();
+    d_->scheduleRedraw(Impl::Change::Traces);
 }
 
 void StripChart::ClearAll()
@@ -283,7 +319,7 @@ void StripChart::ClearAll()
     }
     d_->newestStep = -1;
     d_->scroll();
-    d_->scheduleRedraw();
+    d_->scheduleRedraw(Impl::Change::Traces);
 }
 
 bool StripChart::TraceVisible(int trace) const { return d_->trace(trace).graph->visible(); }

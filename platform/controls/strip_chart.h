@@ -35,7 +35,7 @@ public:
     // Ten minutes of points at the monitoring poll's 10 ms.
     static constexpr int kHistoryPoints = 60000;
     static constexpr int kFewestVisiblePoints = 2;
-    static constexpr int kRedrawMs = 100;
+    static constexpr int kRedrawMs = 200;
 
     explicit StripChart(QWidget* parent = nullptr);
     ~StripChart() override;
