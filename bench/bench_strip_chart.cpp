@@ -4,8 +4,8 @@
 //
 // BM_StripChartTick: one tick's appends. Target: at most 10 us (0.1 % of the 10 ms period).
 // BM_StripChartTickAndRedraw: a tick's appends and a full redraw, with 500 to 60000 steps across
-//   the width (6000 is a minute at 10 ms, the monitoring charts' default). Target: at most 2 ms
-//   a redraw (1 % of the 200 ms between redraws).
+//   the width (6000 is a minute at 10 ms, the monitoring charts' default). Target: at most 4 ms
+//   a redraw at 6000 steps (2 % of one core at a redraw every 200 ms).
 #include <cmath>
 #include <memory>
 
