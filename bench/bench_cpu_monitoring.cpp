@@ -88,16 +88,17 @@ int main(int argc, char** argv)
     const double cpu = processorSeconds() - cpu0;
     const double wall = qx::host::hostClock().monotonicSeconds() - wall0;
 
-    main.visual_timer->Enabled(false);
-    program->Heater_1.HeaterOn(false);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    program.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-
     const double share = wall > 0 ? cpu / wall : 0;
     std::printf("monitoring on the Visual Display tab for %.1f s: %ld ticks (%.1f ms apart), processor %.3f s\n", wall,
                 ticks, ticks > 0 ? wall * 1000 / static_cast<double>(ticks) : 0.0, cpu);
     std::printf("share of one core %.2f %%, target %.2f %%, ratio to target %.2f\n", share * 100, kTargetShare * 100,
                 share / kTargetShare);
-    return share <= kTargetShare ? 0 : 1;
+    std::fflush(stdout);
+    const bool met = share <= kTargetShare;
+
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    program.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    return met ? 0 : 1;
 }
