@@ -1,16 +1,24 @@
-// The parallel-port SMBus road: what one register read costs.
+// The SMBus roads: what one register read costs.
 //
-// BM_PortReadWholeStack reads the chip's id register through everything the program uses: the
-// object tree created by name, the kit library bound by name and the simulated board.
+// BM_PortReadWholeStack reads the chip's id register through everything the program uses on the
+// parallel-port road: the object tree created by name, the kit library bound by name and the
+// simulated board.
 //
 // BM_PortReadEngineOnly runs PortRead on a port that only counts its accesses, so the time is the
-// engine's own. A real port access takes about 1 us, so a PortRead (about 150 accesses) cannot
-// beat about 150 us; "engine_share" is the engine's own time as a fraction of that port time and
-// must stay below 0.05.
+// engine's own. A real port access takes about 1 us, so a PortRead (about 157 accesses) cannot
+// beat about 157 us. Target: the engine's own time at most 0.75 us a read (half a percent of
+// that port time); "of_target" is the time a read took as a share of the 0.75 us.
+//
+// BM_MotherboardRead reads the chip's id register on the motherboard road (the south bridge's
+// SMBus controller reached through KVNMbComms, both bound by name) on the real clock: its waits
+// sleep, so a read takes about 21 ms of real time. Target: under 0.1 ms of processor time a
+// read (the CPU column is the process's processor time; "of_target" its share of the 0.1 ms).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <memory>
+#include <string>
 
 #include "common/bool16.h"
 #include "comport/include/kvncomport06.h"
@@ -21,6 +29,9 @@
 #include "tests/support/fake_host.h"
 
 namespace {
+
+constexpr double kEngineReadTarget = 0.75e-6;    // seconds of the engine's own time a read
+constexpr double kMotherboardReadTarget = 1e-4;  // seconds of processor time a read
 
 using qx::comport::BitBangedBus;
 using qx::comport::Engine;
@@ -77,6 +88,7 @@ void BM_PortReadEngineOnly(benchmark::State& state)
     const double accesses = static_cast<double>(kit->accesses) / n;
     state.counters["accesses"] = accesses;
     state.counters["engine_share"] = (seconds / n) / (accesses * 1e-6);
+    state.counters["of_target"] = (seconds / n) / kEngineReadTarget;
 }
 BENCHMARK(BM_PortReadEngineOnly)->ArgName("checks")->Arg(0)->Arg(1);
 
@@ -99,6 +111,29 @@ void BM_PortReadWholeStack(benchmark::State& state)
     qx::com::clearBindFailures();
 }
 BENCHMARK(BM_PortReadWholeStack);
+
+void BM_MotherboardRead(benchmark::State& state)
+{
+    const char* bridge = state.range(0) == 0 ? "piix4" : "ali";
+    qx::sim::Machine::resetToDefault(std::string("bridge=") + bridge);
+    Engine::resetDefaultInstance();
+    {
+        auto root = qx::com::CreateObjectAs<KVNComPort06::_KVNComPort>("KVNComPort06.KVNComPort");
+        auto mb = root->SMBus();
+        constexpr uint8_t kChip = 0x2E;  // the board's chip, 7-bit
+        if (mb->PortRead(kChip, 0x3E) != 0x41) state.SkipWithError("the chip does not answer");
+        timespec cpu0{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu0);
+        for (auto _ : state) benchmark::DoNotOptimize(mb->PortRead(kChip, 0x3E));
+        timespec cpu1{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu1);
+        const double cpu = static_cast<double>(cpu1.tv_sec - cpu0.tv_sec) + (cpu1.tv_nsec - cpu0.tv_nsec) * 1e-9;
+        state.counters["of_target"] = cpu / static_cast<double>(state.iterations()) / kMotherboardReadTarget;
+    }
+    Engine::resetDefaultInstance();
+    qx::sim::Machine::resetInstance();
+}
+BENCHMARK(BM_MotherboardRead)->ArgName("ali")->Arg(0)->Arg(1)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

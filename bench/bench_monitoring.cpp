@@ -1,18 +1,20 @@
 // Cost of one monitoring tick in the main window, bus and drawing, on the simulated board.
 //
-// The poll ticks every 10 ms once a display item is selected, so a tick must stay well inside
-// that: under 1 ms (10 % of the period) keeps the program responsive. The window is shown on
-// the offscreen platform with the "Visual Display" tab in front, after Easy Setup (monitoring
+// The poll ticks every 10 ms once a display item is selected. The window is shown on the
+// offscreen platform with the "Visual Display" tab in front, after Easy Setup (monitoring
 // started in the chip, diodes switched in, heater 1 on, so the readings move). The clock is the
 // host's fake clock, moved 10 ms per tick, so the chip converts at its own pace.
 //
 // BM_MonitoringTick: a tick and the painting it causes (gauge, lamps, labels, panel), with the
-//   chart's redraw every third tick as at 10 ms ticks (the chart redraws at most every 30 ms).
-//   Its time must stay below 1000 us.
+//   chart's redraw once every StripChart::kRedrawMs of ticks, as at 10 ms ticks. Target: at
+//   most 300 us (3 % of the tick's period); "of_target" is the time a tick took as a share of it.
 // BM_MonitoringTickBus: the tick alone: its dozen register reads through the whole stack and
 //   what it stores and hands to the widgets.
+#include <chrono>
 #include <memory>
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <benchmark/benchmark.h>
 
 #include "common/bool16.h"
@@ -33,6 +35,7 @@ using qx::app::MainForm;
 using qx::app::Program;
 
 constexpr double kPeriodSeconds = 0.010;
+constexpr double kTickTarget = 300e-6;  // seconds
 
 // The program as the start-up leaves it, with monitoring running on the "Visual Display" tab.
 class Monitoring {
@@ -56,8 +59,8 @@ public:
         main->visualDisplayTab().Command1_Click();  // Easy Setup: the chip monitors
         main->visual_timer->Enabled(false);         // the benchmark ticks instead of the timer
         program->Heater_1.HeaterOn(true);
-        // A full chart, as after a while of monitoring.
-        for (int i = 0; i < 600; ++i) tick();
+        // A chart full across its width, as after a minute of monitoring.
+        for (int i = 0; i < main->visualDisplayTab().Strip2->VisiblePoints(); ++i) tick();
         QCoreApplication::processEvents();
     }
     ~Monitoring()
@@ -84,12 +87,16 @@ void BM_MonitoringTick(benchmark::State& state)
 {
     Monitoring m;
     qx::controls::StripChart& chart = *m.main->visualDisplayTab().Strip2;
+    constexpr int kTicksPerRedraw = static_cast<int>(qx::controls::StripChart::kRedrawMs / (kPeriodSeconds * 1000));
     int64_t ticks = 0;
+    const auto t0 = std::chrono::steady_clock::now();
     for (auto _ : state) {
         m.tick();
-        QCoreApplication::processEvents();  // the widgets the tick changed paint themselves
-        if (++ticks % 3 == 0) chart.replot(QCustomPlot::rpImmediateRefresh);
+        QCoreApplication::processEvents();                   // the widgets the tick changed paint themselves
+        if (++ticks % kTicksPerRedraw == 0) chart.redraw();  // painted at the next tick's turn
     }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    state.counters["of_target"] = seconds / static_cast<double>(state.iterations()) / kTickTarget;
 }
 BENCHMARK(BM_MonitoringTick)->Unit(benchmark::kMicrosecond);
 

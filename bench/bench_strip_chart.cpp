@@ -1,10 +1,17 @@
 // Cost of the strip chart under the monitoring poll: a dozen traces that each take a point
-// every 10 ms. A tick appends one point per trace; the chart redraws at most about 30 times a
-// second. Both must stay far below the 10 ms between ticks.
+// every 10 ms, with a full history (ten minutes). A tick appends one point per trace; the chart
+// redraws once every StripChart::kRedrawMs.
+//
+// BM_StripChartTick: one tick's appends. Target: at most 10 us (0.1 % of the 10 ms period).
+// BM_StripChartTickAndRedraw: a tick's appends and a full redraw, with 500 to 60000 steps across
+//   the width (6000 is a minute at 10 ms, the monitoring charts' default). Target: at most 4 ms
+//   a redraw at 6000 steps (2 % of one core at a redraw every 200 ms).
 #include <cmath>
 #include <memory>
 
+#include <QCoreApplication>
 #include <benchmark/benchmark.h>
+#include <qcustomplot.h>
 
 #include "platform/controls/strip_chart.h"
 
@@ -27,7 +34,7 @@ std::unique_ptr<qx::controls::StripChart> fullChart(int visiblePoints)
     for (int i = 0; i < qx::controls::StripChart::kHistoryPoints; ++i)
         for (int t = 0; t < kTraces; ++t) chart->AddPoint(t, 50 + 30 * std::sin(i * 0.01 + t));
     chart->show();
-    chart->replot();
+    chart->plot()->replot();
     return chart;
 }
 
@@ -52,9 +59,10 @@ void BM_StripChartTickAndRedraw(benchmark::State& state)
     int64_t step = 0;
     for (auto _ : state) {
         tick(*chart, ++step);
-        chart->replot(QCustomPlot::rpImmediateRefresh);
+        chart->redraw();
+        QCoreApplication::processEvents();  // the repaint
     }
 }
-BENCHMARK(BM_StripChartTickAndRedraw)->Arg(500)->Arg(1000)->Arg(5000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StripChartTickAndRedraw)->Arg(500)->Arg(6000)->Arg(60000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -107,7 +107,6 @@ void BitBangedBus::pause(float v)
     while (t0 + static_cast<double>(v) > clock.monotonicSeconds()) host::processEvents();
 }
 
-void BitBangedBus::BitDelayWait() { pause(Delay); }
 void BitBangedBus::FrameDelayWait() { pause(FrameDelay); }
 
 void BitBangedBus::RandomBackOff()

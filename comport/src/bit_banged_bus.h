@@ -115,7 +115,11 @@ public:
     void ClockAck();
     void SendMAck();
     void SendNAck();
-    void BitDelayWait();
+    // Nothing to wait for without a delay: the common case costs one test where it stands.
+    void BitDelayWait()
+    {
+        if (Delay != 0.0f) pause(Delay);
+    }
     void FrameDelayWait();
     // An acknowledge clock that keeps SCL released until kSlowAckTime after it began.
     void ClockSlowAck();

@@ -1,5 +1,8 @@
 // The SMBus class: the motherboard's SMBus host controller found at creation, and the byte
 // transfers through it on the Intel-style and the ALi-style controllers.
+#include <algorithm>
+#include <cmath>
+
 #include "common/errors.h"
 #include "common/rounding.h"
 #include "comport/src/objects.h"
@@ -11,6 +14,21 @@ namespace qx::comport {
 namespace {
 
 double now() { return host::hostClock().monotonicSeconds(); }
+
+// A wait's end is taken as reached within this much, so that a clock stepped in whole
+// milliseconds ends a wait of whole milliseconds on time.
+constexpr double kClockSlack = 1e-9;
+
+bool waited(double t0, double seconds) { return now() - t0 >= seconds - kClockSlack; }
+
+// The thread sleeps on the host's clock between two looks at the controller, for the time the
+// wait still has to run (at least 1 ms, at most `most`), so that a wait costs no processor time;
+// a fake clock moves on at once.
+void sleepBetweenPolls(double t0, double seconds, double most = 0.001)
+{
+    const double left = std::min(seconds - (now() - t0), most);
+    host::hostClock().sleepFor(static_cast<uint32_t>(std::max(1.0, std::ceil(left * 1000 - kClockSlack * 1000))));
+}
 
 // The controllers' registers, as KVNMbComms's byte transfers use them too.
 namespace intel = mbcomms::host_registers::intel;
@@ -46,15 +64,15 @@ void SMBus::out(int offset, int32_t value)
 void SMBus::HostWait5ms()
 {
     const double t0 = now();
-    while (now() - t0 < kPresenceWaitTime) host::busyWaitPoll();
+    while (!waited(t0, kPresenceWaitTime)) sleepBetweenPolls(t0, kPresenceWaitTime, kPresenceWaitTime);
 }
 
 void SMBus::HostWait(double seconds)
 {
     const double t0 = now();
-    while (now() - t0 < seconds) {
+    while (!waited(t0, seconds)) {
         host::processEvents();
-        host::busyWaitPoll();
+        sleepBetweenPolls(t0, seconds);
     }
 }
 
@@ -64,8 +82,8 @@ void SMBus::ALiWaitReady()
     for (;;) {
         const int32_t status = in(ali::kStatus);
         host::processEvents();
-        if ((status & ali::kReady) || now() - t0 >= kALiReadyLimit) return;
-        host::busyWaitPoll();
+        if ((status & ali::kReady) || waited(t0, kALiReadyLimit)) return;
+        sleepBetweenPolls(t0, kALiReadyLimit);
     }
 }
 
@@ -76,10 +94,9 @@ void SMBus::IntelWaitIdle()
     const double t0 = now();
     for (;;) {
         const int32_t status = in(intel::kStatus);
-        const double waited = now() - t0;
-        if ((waited >= kIntelIdleTime && !(status & intel::kDone)) || waited >= kIntelIdleLimit) return;
+        if ((waited(t0, kIntelIdleTime) && !(status & intel::kDone)) || waited(t0, kIntelIdleLimit)) return;
         out(intel::kStatus, intel::kClearStatus);
-        host::busyWaitPoll();
+        sleepBetweenPolls(t0, kIntelIdleLimit);
     }
 }
 

@@ -493,6 +493,33 @@ TEST_F(SMBusTest, EveryWaitEndsWhenTheControllerNeverFinishes)
     sim::Machine::instance().unmap(&stuck);
 }
 
+// The waits sleep between looks at the controller: each round of a write (a read and a write)
+// looks at the status register a few times, not every few microseconds of its waits.
+TEST_F(SMBusTest, WaitsSleepBetweenLooksAtTheStatusRegister)
+{
+    const struct {
+        const char* bridge;
+        const char* write;
+        std::string statusRead, statusWrite;
+    } cases[] = {
+        {"piix4", "MBByteWrite71138086", "QelInp(5000)", "QelOutp(5000,"},
+        {"ali", "MBByteWrite153310B9", "QelInp(6000)", "QelOutp(6000,"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bridge);
+        SMBus& s = createOn(c.bridge);
+        ports->calls.clear();
+        s.PortWrite(kChip, kTmin, 0x4B);
+        ASSERT_EQ(chip().peek(kTmin), 0x4B);
+        const size_t rounds = ports->named(c.write).size();
+        size_t statusAccesses = 0;
+        for (const std::string& call : ports->calls)
+            statusAccesses += call == c.statusRead || call.rfind(c.statusWrite, 0) == 0;
+        EXPECT_GE(rounds, 4u);
+        EXPECT_LE(statusAccesses, 6 * (rounds + 1));
+    }
+}
+
 TEST_F(SMBusTest, ATransferCannotStartInsideAnother)
 {
     SMBus& s = createOn("piix4");

@@ -311,6 +311,8 @@ void VisualDisplayTab::designCharts()
     const char* railLabels[] = {"Volts", "5V", "12V", "Vccp", "Vcc", "2.5V"};
     for (int i = 0; i < 6; ++i)
         Strip3->AddLabel(railLabels[i], 0, 13.3 - i * 0.8, i == 0 ? QColor(Qt::black) : rails[i - 1]);
+
+    for (controls::StripChart* chart : {Strip2, Strip3}) chart->VisiblePoints(kChartSeconds * 1000 / kPollMs);
 }
 
 void VisualDisplayTab::connectHandlers()
@@ -414,7 +416,7 @@ void VisualDisplayTab::visualdisplaytext_Click(int Index)
     // The current is charted with the processor power.
     if (isCurrentItem(Index, s_.Current_Mode)) Show_Strip2();
     if (Index >= 3 && Index <= 6) Setup_Fan_Slider(static_cast<int16_t>(Index));
-    form_.visual_timer->Interval(10);
+    form_.visual_timer->Interval(kPollMs);
     form_.visual_timer->Enabled(true);
 }
 

@@ -76,6 +76,10 @@ public:
     // Strip3: trace n is rail n; label 5 names the 2.5V trace.
     static constexpr int kTrace25V = 4;
     static constexpr int k25VLabel = 5;
+    // The poll's period once an item is selected, and the time the charts show across their
+    // width (the mouse wheel shows more of the charts' history).
+    static constexpr int kPollMs = 10;
+    static constexpr int kChartSeconds = 60;
 
     explicit VisualDisplayTab(MainForm& form);
     ~VisualDisplayTab() override;

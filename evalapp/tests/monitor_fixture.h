@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <qcustomplot.h>
+
 #include "evalapp/mainwindow/main_form.h"
 #include "evalapp/mainwindow/visual_display_tab.h"
 #include "evalapp/tests/app_fixture.h"

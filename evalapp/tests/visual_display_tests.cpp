@@ -68,6 +68,19 @@ TEST_F(VisualDisplayTest, SelectingAnItemShowsItsChartAndPollsEvery10ms)
     }
 }
 
+// Both charts show the last minute of the poll across their width and keep ten minutes of it,
+// for the user to zoom out to with the wheel.
+TEST_F(VisualDisplayTest, ChartsShowTheLastMinuteAndKeepTenMinutes)
+{
+    select(0);
+    const int periodMs = main().visual_timer->Interval();
+    for (controls::StripChart* chart : {tab().Strip2, tab().Strip3}) {
+        SCOPED_TRACE(chart->objectName().toStdString());
+        EXPECT_EQ(chart->VisiblePoints() * periodMs, 60 * 1000);
+        EXPECT_GE(controls::StripChart::kHistoryPoints * periodMs, 10 * 60 * 1000);
+    }
+}
+
 // Selecting an item puts the gauge on the item's scale with its limit registers on the pointers
 // (held within the scale) and on both zones.
 TEST_F(VisualDisplayTest, PointersShowTheLimitRegisters)

@@ -45,26 +45,31 @@ Gauge::Gauge(QWidget* parent) : QWidget(parent) { setMouseTracking(true); }
 
 void Gauge::Min(double min)
 {
+    if (min == min_) return;
     min_ = min;
     update();
 }
 
 void Gauge::Max(double max)
 {
+    if (max == max_) return;
     max_ = max;
     update();
 }
 
+// Only the bar is drawn again, and only when its top moves to another pixel row.
 void Gauge::Value(double value)
 {
+    const int before = positionOf(value_);
     value_ = value;
-    update();
+    if (positionOf(value_) != before) update(barRect());
 }
 
 void Gauge::Caption(const QString& caption)
 {
+    if (caption == caption_) return;
     caption_ = caption;
-    update();
+    update(0, 0, width(), scaleTop());
 }
 
 void Gauge::Element(int element)
@@ -162,6 +167,12 @@ Gauge::Columns Gauge::columns() const
     return c;
 }
 
+QRect Gauge::barRect() const
+{
+    const Columns c = columns();
+    return {c.barLeft, scaleTop(), c.barRight - c.barLeft, scaleBottom() - scaleTop()};
+}
+
 QPoint Gauge::elementPoint(int element) const
 {
     checkIndex(element, 4, "gauge element");
@@ -229,7 +240,7 @@ void Gauge::paintEvent(QPaintEvent*)
     }
 
     // Value bar from the bottom of the scale.
-    const QRect bar(c.barLeft, scaleTop(), c.barRight - c.barLeft, scaleBottom() - scaleTop());
+    const QRect bar = barRect();
     painter.fillRect(bar, palette().color(QPalette::Base));
     const int valueY = positionOf(value_);
     painter.fillRect(QRect(QPoint(bar.left(), valueY), QPoint(bar.right(), bar.bottom())), kBarColour);

@@ -13,6 +13,7 @@
 
 #include <QColor>
 #include <QPoint>
+#include <QRect>
 #include <QString>
 #include <QWidget>
 
@@ -103,6 +104,7 @@ private:
     int scaleTop() const;
     int scaleBottom() const;
     Columns columns() const;
+    QRect barRect() const;
     int hitTest(QPoint p) const;
     ElementState& element(int index) { return elements_[index]; }
 

@@ -3,10 +3,10 @@
 // text, so the box raises its own text-change notification.
 #pragma once
 
+#include <QLineEdit>
 #include <QPointer>
 #include <QWidget>
 
-class QLineEdit;
 class QToolButton;
 
 namespace qx::controls {

@@ -1,12 +1,19 @@
 #include "platform/controls/strip_chart.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <functional>
+#include <vector>
 
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPolygon>
+#include <QResizeEvent>
 #include <QShowEvent>
+#include <QTimer>
+#include <QWheelEvent>
+#include <qcustomplot.h>
 
 #include "platform/controls/checks.h"
 
@@ -21,290 +28,415 @@ constexpr int kArrowHeight = 12;
 constexpr int kArrowSlack = 3;
 // A zoom keeps at least this share of the range it started from.
 constexpr double kSmallestZoom = 0.01;
+// Steps of AddPoint(trace, value) that fill the width of a new chart.
+constexpr int kDefaultVisiblePoints = 500;
+// The wheel's turn of one notch.
+constexpr int kWheelNotch = 120;
+// The vertical grid lines of a scrolling chart divide its width in this many parts.
+constexpr int kXDivisions = 10;
+
+// Ticks at fixed fractions of the shown range: while the chart scrolls, its vertical grid lines
+// and the axis stay where they are, so they need not be drawn again.
+class ViewTicker final : public QCPAxisTicker {
+protected:
+    QVector<double> createTickVector(double, const QCPRange& range) override
+    {
+        QVector<double> ticks;
+        for (int i = 0; i <= kXDivisions; ++i) ticks.push_back(range.lower + range.size() * i / kXDivisions);
+        return ticks;
+    }
+};
 
 void checkAxis(int axis) { checkIndex(axis, 2, "axis"); }
 
+// The plot fills the chart; the chart takes its mouse and draws the zoom arrows over it.
+class Plot final : public QCustomPlot {
+public:
+    Plot(QWidget* parent, std::function<void(QPainter&)> drawOver) : QCustomPlot(parent), drawOver_(std::move(drawOver))
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QCustomPlot::paintEvent(event);
+        QPainter painter(this);
+        drawOver_(painter);
+    }
+
+private:
+    std::function<void(QPainter&)> drawOver_;
+};
+
 }  // namespace
 
-StripChart::StripChart(QWidget* parent) : QCustomPlot(parent)
+struct StripChart::Impl {
+    struct Trace {
+        QCPGraph* graph;
+        QCPCurve* curve;
+        double steps = 0;  // points appended by step since the last clear
+    };
+    struct Label {
+        QCPItemText* item;
+        int axis;
+    };
+
+    explicit Impl(StripChart& chart) : self(chart) {}
+
+    QCPAxis* valueAxis(int axis) const { return axis == 0 ? plot->yAxis : plot->yAxis2; }
+    const Label& label(int index) const
+    {
+        checkIndex(index, static_cast<int>(labels.size()), "label");
+        return labels[index];
+    }
+    const Trace& trace(int index) const
+    {
+        checkIndex(index, static_cast<int>(traces.size()), "trace");
+        return traces[index];
+    }
+
+    // The minimum and maximum are kept as set, one at a time; the axis shows them once the
+    // minimum lies below the maximum.
+    void applyRange(int axis)
+    {
+        if (axisMin[axis] < axisMax[axis]) valueAxis(axis)->setRange(axisMin[axis], axisMax[axis]);
+        marginsFollowAxes();
+        scheduleRedraw();
+    }
+
+    // The plot's margins make room for the axes' numbers at the next drawing; a drawing then
+    // keeps them, so that the frames of a scrolling chart do not measure the same numbers again.
+    void marginsFollowAxes() { plot->axisRect()->setAutoMargins(QCP::msAll); }
+
+    void scroll()
+    {
+        if (fixedX) return;
+        const double upper = std::max<double>(newestStep, visiblePoints - 1);
+        plot->xAxis->setRange(upper - (visiblePoints - 1), upper);
+    }
+
+    // Changes are drawn together once the redraw interval has passed, and only while shown. New
+    // points and scrolling change only the traces' layer; anything else is drawn whole.
+    enum class Change { Everything, Traces };
+    void scheduleRedraw(Change change = Change::Everything)
+    {
+        if (change == Change::Everything) redrawAll = true;
+        if (!self.isVisible()) {
+            redrawWhenShown = true;
+            return;
+        }
+        if (!redrawTimer.isActive()) redrawTimer.start();
+    }
+
+    void redraw()
+    {
+        if (!self.isVisible()) {
+            redrawWhenShown = true;
+            return;
+        }
+        if (!redrawAll && !fixedX) {
+            tracesLayer->replot();
+            return;
+        }
+        redrawAll = false;
+        plot->replot(QCustomPlot::rpQueuedRefresh);
+        plot->axisRect()->setAutoMargins(QCP::msNone);
+    }
+
+    void drawArrows(QPainter& painter) const
+    {
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(self.palette().color(QPalette::Dark));
+        for (int axis : {0, 1}) {
+            if (!valueAxis(axis)->visible()) continue;
+            for (bool upper : {true, false}) {
+                const QRect r = self.zoomArrowRect(axis, upper);
+                const int cx = r.center().x();
+                const QPolygon arrow =
+                    upper ? QPolygon({QPoint(cx, r.top()), QPoint(r.left(), r.bottom()), QPoint(r.right(), r.bottom())})
+                          : QPolygon({QPoint(cx, r.bottom()), QPoint(r.left(), r.top()), QPoint(r.right(), r.top())});
+                painter.drawPolygon(arrow);
+            }
+        }
+    }
+
+    StripChart& self;
+    Plot* plot = nullptr;
+    QCPLayer* tracesLayer = nullptr;
+    bool redrawAll = true;
+    std::vector<Trace> traces;
+    std::vector<Label> labels;
+    std::array<double, 2> axisMin{0, 0};
+    std::array<double, 2> axisMax{100, 100};
+    int visiblePoints = kDefaultVisiblePoints;
+    bool fixedX = false;
+    double newestStep = -1;
+    QTimer redrawTimer;
+    bool redrawWhenShown = false;
+    int wheelTurn = 0;  // the wheel's turn not yet taken as a whole notch
+
+    bool userZooming = false;
+    int zoomAxis = -1;
+    bool zoomUpper = false;
+    double zoomPressY = 0;
+    double zoomMin0 = 0;
+    double zoomMax0 = 0;
+};
+
+StripChart::StripChart(QWidget* parent) : QWidget(parent), d_(std::make_unique<Impl>(*this))
 {
     setMouseTracking(true);
-    xAxis->setTickLabels(false);
-    yAxis2->setVisible(false);
+    d_->plot = new Plot(this, [this](QPainter& painter) { d_->drawArrows(painter); });
+    QCustomPlot& plot = *d_->plot;
+    plot.setAttribute(Qt::WA_TransparentForMouseEvents);
+    // The plot paints every pixel of its buffer: what lies below it is never drawn for it.
+    plot.setAttribute(Qt::WA_OpaquePaintEvent);
+    // Real-time drawing: polylines drawn the fast way, axis labels drawn once and kept, no
+    // antialiasing of the traces, the grid or the axes.
+    plot.setPlottingHints(QCP::phCacheLabels);
+    // The traces on a layer with its own buffer, between the grid and the labels and axes.
+    plot.addLayer("traces", plot.layer("main"), QCustomPlot::limAbove);
+    plot.addLayer("labels", plot.layer("traces"), QCustomPlot::limAbove);
+    d_->tracesLayer = plot.layer("traces");
+    d_->tracesLayer->setMode(QCPLayer::lmBuffered);
+    plot.xAxis->setTicker(QSharedPointer<QCPAxisTicker>(new ViewTicker));
+    plot.setNotAntialiasedElements(QCP::aePlottables | QCP::aeGrid | QCP::aeSubGrid | QCP::aeAxes);
+    plot.xAxis->setTickLabels(false);
+    plot.yAxis2->setVisible(false);
     for (int axis : {0, 1}) {
-        applyRange(axis);
-        connect(valueAxis(axis), qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this, [this] {
-            if (userZooming_) emit RangeChanged();
+        d_->applyRange(axis);
+        connect(d_->valueAxis(axis), qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this, [this] {
+            if (d_->userZooming) emit RangeChanged();
         });
     }
-    scroll();
-    redrawTimer_.setSingleShot(true);
-    redrawTimer_.setInterval(kRedrawMs);
-    connect(&redrawTimer_, &QTimer::timeout, this, &StripChart::redraw);
+    d_->scroll();
+    d_->redrawTimer.setSingleShot(true);
+    d_->redrawTimer.setInterval(kRedrawMs);
+    connect(&d_->redrawTimer, &QTimer::timeout, this, [this] { d_->redraw(); });
 }
 
-QCPAxis* StripChart::valueAxis(int axis) const { return axis == 0 ? yAxis : yAxis2; }
+StripChart::~StripChart() = default;
+
+QCustomPlot* StripChart::plot() const { return d_->plot; }
 
 int StripChart::AddTrace(int axis, const QColor& colour)
 {
     checkAxis(axis);
-    Trace trace{};
-    trace.graph = addGraph(xAxis, valueAxis(axis));
-    trace.curve = new QCPCurve(xAxis, valueAxis(axis));
+    Impl::Trace trace{};
+    trace.graph = d_->plot->addGraph(d_->plot->xAxis, d_->valueAxis(axis));
+    trace.curve = new QCPCurve(d_->plot->xAxis, d_->valueAxis(axis));
+    trace.graph->setLayer(d_->tracesLayer);
+    trace.curve->setLayer(d_->tracesLayer);
     for (QCPAbstractPlottable* plottable :
          {static_cast<QCPAbstractPlottable*>(trace.graph), static_cast<QCPAbstractPlottable*>(trace.curve)}) {
         plottable->setPen(QPen(colour, 1));
         plottable->setAntialiased(false);
         plottable->setSelectable(QCP::stNone);
     }
-    if (axis == 1) yAxis2->setVisible(true);
-    traces_.push_back(trace);
-    scheduleRedraw();
-    return static_cast<int>(traces_.size()) - 1;
+    if (axis == 1) d_->plot->yAxis2->setVisible(true);
+    d_->marginsFollowAxes();
+    d_->traces.push_back(trace);
+    d_->scheduleRedraw();
+    return static_cast<int>(d_->traces.size()) - 1;
 }
 
 int StripChart::AddLabel(const QString& text, int axis, double position, const QColor& colour)
 {
     checkAxis(axis);
-    auto* item = new QCPItemText(this);
+    auto* item = new QCPItemText(d_->plot);
+    item->setLayer("labels");
     item->setText(text);
     item->setColor(colour);
     item->setSelectable(false);
-    item->position->setAxes(xAxis, valueAxis(axis));
+    item->position->setAxes(d_->plot->xAxis, d_->valueAxis(axis));
     item->position->setTypeX(QCPItemPosition::ptAxisRectRatio);
     item->position->setTypeY(QCPItemPosition::ptPlotCoords);
     // Beside its axis: inside the left edge for axis 0, inside the right edge for axis 1.
     item->position->setCoords(axis == 0 ? 0.01 : 0.99, position);
     item->setPositionAlignment((axis == 0 ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter);
-    if (axis == 1) yAxis2->setVisible(true);
-    labels_.push_back({item, axis});
-    scheduleRedraw();
-    return static_cast<int>(labels_.size()) - 1;
+    if (axis == 1) d_->plot->yAxis2->setVisible(true);
+    d_->marginsFollowAxes();
+    d_->labels.push_back({item, axis});
+    d_->scheduleRedraw();
+    return static_cast<int>(d_->labels.size()) - 1;
 }
+
+int StripChart::VisiblePoints() const { return d_->visiblePoints; }
 
 void StripChart::VisiblePoints(int count)
 {
-    visiblePoints_ = std::clamp(count, 2, kHistoryPoints);
-    scroll();
+    const int visible = std::clamp(count, kFewestVisiblePoints, kHistoryPoints);
+    if (visible == d_->visiblePoints) return;
+    d_->visiblePoints = visible;
+    d_->scroll();
+    d_->scheduleRedraw();
 }
 
 void StripChart::XRange(double lower, double upper)
 {
-    fixedX_ = true;
-    xAxis->setTickLabels(true);
-    xAxis->setRange(lower, upper);
-    scheduleRedraw();
+    d_->fixedX = true;
+    d_->plot->xAxis->setTicker(QSharedPointer<QCPAxisTicker>(new QCPAxisTicker));
+    d_->plot->xAxis->setTickLabels(true);
+    d_->plot->xAxis->setRange(lower, upper);
+    d_->marginsFollowAxes();
+    d_->scheduleRedraw();
 }
 
 void StripChart::AddPoint(int trace, double value)
 {
-    checkIndex(trace, static_cast<int>(traces_.size()), "trace");
-    Trace& t = traces_[trace];
+    checkIndex(trace, static_cast<int>(d_->traces.size()), "trace");
+    Impl::Trace& t = d_->traces[trace];
     const double x = t.steps;
     t.steps += 1;
     t.graph->addData(x, value);
     if (t.graph->dataCount() >= kHistoryPoints + kTrimBatch)
         t.graph->data()->removeBefore(x - kHistoryPoints + 1);  // drops the keys below
-    if (x > newestStep_) {
-        newestStep_ = x;
-        scroll();
+    if (x > d_->newestStep) {
+        d_->newestStep = x;
+        d_->scroll();
     }
-    scheduleRedraw();
+    d_->scheduleRedraw(Impl::Change::Traces);
 }
 
 void StripChart::AddPoint(int trace, double x, double y)
 {
-    checkIndex(trace, static_cast<int>(traces_.size()), "trace");
-    QCPCurve* curve = traces_[trace].curve;
+    QCPCurve* curve = d_->trace(trace).curve;
     curve->addData(x, y);
     if (curve->dataCount() >= kHistoryPoints + kTrimBatch) {
         const double newestT = (curve->data()->constEnd() - 1)->t;
         curve->data()->removeBefore(newestT - kHistoryPoints + 1);
     }
-    scheduleRedraw();
+    d_->scheduleRedraw(Impl::Change::Traces);
 }
 
 void StripChart::ClearAll()
 {
-    for (Trace& t : traces_) {
+    for (Impl::Trace& t : d_->traces) {
         t.graph->data()->clear();
         t.curve->data()->clear();
         t.steps = 0;
     }
-    newestStep_ = -1;
-    scroll();
-    scheduleRedraw();
+    d_->newestStep = -1;
+    d_->scroll();
+    d_->scheduleRedraw(Impl::Change::Traces);
 }
 
-bool StripChart::TraceVisible(int trace) const
-{
-    checkIndex(trace, static_cast<int>(traces_.size()), "trace");
-    return traces_[trace].graph->visible();
-}
+bool StripChart::TraceVisible(int trace) const { return d_->trace(trace).graph->visible(); }
 
 void StripChart::TraceVisible(int trace, bool visible)
 {
-    checkIndex(trace, static_cast<int>(traces_.size()), "trace");
-    if (traces_[trace].graph->visible() == visible) return;
-    traces_[trace].graph->setVisible(visible);
-    traces_[trace].curve->setVisible(visible);
-    scheduleRedraw();
+    const Impl::Trace& t = d_->trace(trace);
+    if (t.graph->visible() == visible) return;
+    t.graph->setVisible(visible);
+    t.curve->setVisible(visible);
+    d_->scheduleRedraw();
 }
 
 double StripChart::AxisMin(int axis) const
 {
     checkAxis(axis);
-    return axisMin_[axis];
+    return d_->axisMin[axis];
 }
 
 void StripChart::AxisMin(int axis, double value)
 {
     checkAxis(axis);
-    axisMin_[axis] = value;
-    applyRange(axis);
+    d_->axisMin[axis] = value;
+    d_->applyRange(axis);
 }
 
 double StripChart::AxisMax(int axis) const
 {
     checkAxis(axis);
-    return axisMax_[axis];
+    return d_->axisMax[axis];
 }
 
 void StripChart::AxisMax(int axis, double value)
 {
     checkAxis(axis);
-    axisMax_[axis] = value;
-    applyRange(axis);
+    d_->axisMax[axis] = value;
+    d_->applyRange(axis);
 }
 
-// The minimum and maximum are kept as set, one at a time; the axis shows them once the minimum
-// lies below the maximum.
-void StripChart::applyRange(int axis)
-{
-    if (axisMin_[axis] < axisMax_[axis]) valueAxis(axis)->setRange(axisMin_[axis], axisMax_[axis]);
-    scheduleRedraw();
-}
+int StripChart::LabelCount() const { return static_cast<int>(d_->labels.size()); }
 
-void StripChart::scroll()
-{
-    if (fixedX_) return;
-    const double upper = std::max<double>(newestStep_, visiblePoints_ - 1);
-    xAxis->setRange(upper - (visiblePoints_ - 1), upper);
-}
-
-const StripChart::Label& StripChart::label(int index) const
-{
-    checkIndex(index, LabelCount(), "label");
-    return labels_[index];
-}
-
-QString StripChart::LabelText(int index) const { return label(index).item->text(); }
+QString StripChart::LabelText(int index) const { return d_->label(index).item->text(); }
 
 void StripChart::LabelText(int index, const QString& text)
 {
-    label(index).item->setText(text);
-    scheduleRedraw();
+    QCPItemText* item = d_->label(index).item;
+    if (item->text() == text) return;
+    item->setText(text);
+    d_->scheduleRedraw();
 }
 
 double StripChart::LabelPosition(int index) const
 {
-    const Label& l = label(index);
+    const Impl::Label& l = d_->label(index);
     const QCPItemPosition* p = l.item->position;
     if (p->typeY() == QCPItemPosition::ptPlotCoords) return p->coords().y();
-    return axisMax_[l.axis] - p->coords().y() * (axisMax_[l.axis] - axisMin_[l.axis]);
+    return d_->axisMax[l.axis] - p->coords().y() * (d_->axisMax[l.axis] - d_->axisMin[l.axis]);
 }
 
 void StripChart::LabelPosition(int index, double position)
 {
-    QCPItemPosition* p = label(index).item->position;
+    QCPItemPosition* p = d_->label(index).item->position;
     p->setTypeY(QCPItemPosition::ptPlotCoords);
     p->setCoords(p->coords().x(), position);
-    scheduleRedraw();
+    d_->scheduleRedraw();
 }
 
 void StripChart::LabelTopFraction(int index, double fraction)
 {
-    QCPItemPosition* p = label(index).item->position;
+    QCPItemPosition* p = d_->label(index).item->position;
     p->setTypeY(QCPItemPosition::ptAxisRectRatio);
     p->setCoords(p->coords().x(), fraction);
-    scheduleRedraw();
+    d_->scheduleRedraw();
 }
 
 void StripChart::LabelLeftFraction(int index, double fraction)
 {
-    QCPItemText* item = label(index).item;
+    QCPItemText* item = d_->label(index).item;
     item->position->setTypeX(QCPItemPosition::ptViewportRatio);
     item->position->setCoords(fraction, item->position->coords().y());
     item->setPositionAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     item->setClipToAxisRect(false);
-    scheduleRedraw();
+    d_->scheduleRedraw();
 }
 
-QCPGraph* StripChart::traceGraph(int trace) const
+void StripChart::redraw()
 {
-    checkIndex(trace, static_cast<int>(traces_.size()), "trace");
-    return traces_[trace].graph;
+    d_->redrawTimer.stop();
+    d_->redraw();
 }
 
-QCPCurve* StripChart::traceCurve(int trace) const
-{
-    checkIndex(trace, static_cast<int>(traces_.size()), "trace");
-    return traces_[trace].curve;
-}
+QCPGraph* StripChart::traceGraph(int trace) const { return d_->trace(trace).graph; }
+
+QCPCurve* StripChart::traceCurve(int trace) const { return d_->trace(trace).curve; }
 
 QRect StripChart::zoomArrowRect(int axis, bool upperEnd) const
 {
     checkAxis(axis);
-    const QRect plot = axisRect()->rect();
+    const QRect plot = d_->plot->axisRect()->rect();
     const int x = (axis == 0 ? plot.left() : plot.right()) - kArrowWidth / 2;
     const int y = upperEnd ? plot.top() : plot.bottom() - kArrowHeight + 1;
     return {x, y, kArrowWidth, kArrowHeight};
 }
 
-void StripChart::scheduleRedraw()
+void StripChart::resizeEvent(QResizeEvent* event)
 {
-    if (!isVisible()) {
-        redrawWhenShown_ = true;
-        return;
-    }
-    if (!redrawTimer_.isActive()) redrawTimer_.start();
-}
-
-void StripChart::redraw()
-{
-    if (!isVisible()) {
-        redrawWhenShown_ = true;
-        return;
-    }
-    replot();
+    QWidget::resizeEvent(event);
+    d_->marginsFollowAxes();
+    d_->plot->setGeometry(rect());
 }
 
 void StripChart::showEvent(QShowEvent* event)
 {
-    QCustomPlot::showEvent(event);
-    if (redrawWhenShown_) {
-        redrawWhenShown_ = false;
-        replot(rpQueuedReplot);
-    }
-}
-
-void StripChart::paintEvent(QPaintEvent* event)
-{
-    QCustomPlot::paintEvent(event);
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(palette().color(QPalette::Dark));
-    for (int axis : {0, 1}) {
-        if (!valueAxis(axis)->visible()) continue;
-        for (bool upper : {true, false}) {
-            const QRect r = zoomArrowRect(axis, upper);
-            const int cx = r.center().x();
-            const QPolygon arrow =
-                upper ? QPolygon({QPoint(cx, r.top()), QPoint(r.left(), r.bottom()), QPoint(r.right(), r.bottom())})
-                      : QPolygon({QPoint(cx, r.bottom()), QPoint(r.left(), r.top()), QPoint(r.right(), r.top())});
-            painter.drawPolygon(arrow);
-        }
+    QWidget::showEvent(event);
+    if (d_->redrawWhenShown) {
+        d_->redrawWhenShown = false;
+        d_->plot->replot(QCustomPlot::rpQueuedReplot);
     }
 }
 
@@ -313,52 +445,63 @@ void StripChart::mousePressEvent(QMouseEvent* event)
     if (event->button() == Qt::LeftButton) {
         const QPoint p = event->position().toPoint();
         for (int axis : {0, 1}) {
-            if (!valueAxis(axis)->visible()) continue;
+            if (!d_->valueAxis(axis)->visible()) continue;
             for (bool upper : {true, false}) {
                 if (!zoomArrowRect(axis, upper)
                          .adjusted(-kArrowSlack, -kArrowSlack, kArrowSlack, kArrowSlack)
                          .contains(p))
                     continue;
-                zoomAxis_ = axis;
-                zoomUpper_ = upper;
-                zoomPressY_ = event->position().y();
-                zoomMin0_ = axisMin_[axis];
-                zoomMax0_ = axisMax_[axis];
+                d_->zoomAxis = axis;
+                d_->zoomUpper = upper;
+                d_->zoomPressY = event->position().y();
+                d_->zoomMin0 = d_->axisMin[axis];
+                d_->zoomMax0 = d_->axisMax[axis];
                 event->accept();
                 return;
             }
         }
     }
-    QCustomPlot::mousePressEvent(event);
+    QWidget::mousePressEvent(event);
 }
 
 void StripChart::mouseMoveEvent(QMouseEvent* event)
 {
     emit MouseMove();
-    if (zoomAxis_ < 0) {
-        QCustomPlot::mouseMoveEvent(event);
+    Impl& d = *d_;
+    if (d.zoomAxis < 0) {
+        QWidget::mouseMoveEvent(event);
         return;
     }
     event->accept();
-    const double span0 = zoomMax0_ - zoomMin0_;
-    const double perPixel = span0 / std::max(1, axisRect()->rect().height());
-    const double shift = (event->position().y() - zoomPressY_) * perPixel;  // down the screen is down the scale
+    const double span0 = d.zoomMax0 - d.zoomMin0;
+    const double perPixel = span0 / std::max(1, d.plot->axisRect()->rect().height());
+    const double shift = (event->position().y() - d.zoomPressY) * perPixel;  // down the screen is down the scale
     const double smallest = span0 * kSmallestZoom;
-    if (zoomUpper_) axisMax_[zoomAxis_] = std::max(zoomMax0_ - shift, zoomMin0_ + smallest);
-    else axisMin_[zoomAxis_] = std::min(zoomMin0_ - shift, zoomMax0_ - smallest);
-    userZooming_ = true;
-    applyRange(zoomAxis_);
-    userZooming_ = false;
+    if (d.zoomUpper) d.axisMax[d.zoomAxis] = std::max(d.zoomMax0 - shift, d.zoomMin0 + smallest);
+    else d.axisMin[d.zoomAxis] = std::min(d.zoomMin0 - shift, d.zoomMax0 - smallest);
+    d.userZooming = true;
+    d.applyRange(d.zoomAxis);
+    d.userZooming = false;
 }
 
 void StripChart::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (zoomAxis_ >= 0 && event->button() == Qt::LeftButton) {
-        zoomAxis_ = -1;
+    if (d_->zoomAxis >= 0 && event->button() == Qt::LeftButton) {
+        d_->zoomAxis = -1;
         event->accept();
         return;
     }
-    QCustomPlot::mouseReleaseEvent(event);
+    QWidget::mouseReleaseEvent(event);
+}
+
+void StripChart::wheelEvent(QWheelEvent* event)
+{
+    event->accept();
+    d_->wheelTurn += event->angleDelta().y();
+    const int notches = d_->wheelTurn / kWheelNotch;
+    d_->wheelTurn -= notches * kWheelNotch;
+    if (notches == 0 || d_->fixedX) return;
+    VisiblePoints(static_cast<int>(std::lround(d_->visiblePoints * std::pow(0.5, notches))));
 }
 
 }  // namespace qx::controls

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <gtest/gtest.h>
+#include <qcustomplot.h>
 
 #include "platform/controls/gauge.h"
 #include "platform/controls/lamp.h"
@@ -321,7 +322,7 @@ TEST(Render, EveryControlShowsItsStateInAnImageOfItsSize)
          },
          [](QWidget& widget, const QImage& image) {
              // 500 steps fill the plot's width: the first half at 20, the second at 80, of 0..100.
-             const QRect plot = static_cast<StripChart&>(widget).axisRect()->rect();
+             const QRect plot = static_cast<StripChart&>(widget).plot()->axisRect()->rect();
              const auto rowOf = [&](double value) { return plot.bottom() - value / 100 * plot.height(); };
              const auto expectTraceAt = [&](int x, double value) {
                  const std::vector<int> rows = rowsOf(image, x, kMagenta);
@@ -341,7 +342,7 @@ TEST(Render, EveryControlShowsItsStateInAnImageOfItsSize)
         widget->resize(c.size);
         if (auto* chart = qobject_cast<StripChart*>(widget.get())) {
             chart->show();
-            chart->replot();
+            chart->plot()->replot();
         }
         const QImage image = render(*widget);
         ASSERT_EQ(image.size(), c.size);  // one device pixel per pixel offscreen

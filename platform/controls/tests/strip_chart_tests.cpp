@@ -2,6 +2,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <qcustomplot.h>
 
 #include "common/errors.h"
 #include "platform/controls/strip_chart.h"
@@ -32,7 +33,7 @@ protected:
         chart.AddLabel("Temperature", 0, 60);
         chart.AddLabel("RPM", 1, 2500);
         chart.show();
-        chart.replot();
+        chart.plot()->replot();
         QObject::connect(&chart, &StripChart::RangeChanged, [this] { ++rangeChanges; });
     }
 
@@ -57,15 +58,15 @@ TEST_F(StripChartTest, EachTraceTakesItsValuesAtItsOwnNextStep)
     using P = std::vector<std::pair<double, double>>;
     EXPECT_EQ(points(chart.traceGraph(0)), (P{{0, 25.5}, {1, 26}, {2, 26.25}}));
     EXPECT_EQ(points(chart.traceGraph(1)), (P{{0, 1500}}));
-    EXPECT_EQ(chart.traceGraph(1)->valueAxis(), chart.yAxis2);
+    EXPECT_EQ(chart.traceGraph(1)->valueAxis(), chart.plot()->yAxis2);
 }
 
 TEST_F(StripChartTest, ViewScrollsToShowTheNewestSteps)
 {
     chart.VisiblePoints(100);
-    EXPECT_EQ(chart.xAxis->range(), QCPRange(0, 99));  // an empty strip fills from the left
+    EXPECT_EQ(chart.plot()->xAxis->range(), QCPRange(0, 99));  // an empty strip fills from the left
     for (int i = 0; i < 250; ++i) chart.AddPoint(0, i);
-    EXPECT_EQ(chart.xAxis->range(), QCPRange(150, 249));
+    EXPECT_EQ(chart.plot()->xAxis->range(), QCPRange(150, 249));
 }
 
 TEST_F(StripChartTest, HistoryIsBoundedAndKeepsTheNewestPoints)
@@ -143,8 +144,8 @@ TEST_F(StripChartTest, RangesSetFromCodeInEitherOrderRaiseNothing)
     chart.AxisMax(1, -10);  // from 0..20000 down to -50..-10
     EXPECT_EQ(chart.AxisMin(0), 200.0);
     EXPECT_EQ(chart.AxisMax(0), 300.0);
-    EXPECT_EQ(chart.yAxis->range(), QCPRange(200, 300));
-    EXPECT_EQ(chart.yAxis2->range(), QCPRange(-50, -10));
+    EXPECT_EQ(chart.plot()->yAxis->range(), QCPRange(200, 300));
+    EXPECT_EQ(chart.plot()->yAxis2->range(), QCPRange(-50, -10));
     EXPECT_EQ(rangeChanges, 0);
 }
 
@@ -171,7 +172,7 @@ TEST_F(StripChartTest, DraggingAnArrowMovesThatEndOfItsAxis)
         chart.AxisMax(1, 20000);
         rangeChanges = 0;
         const QPoint grab = chart.zoomArrowRect(c.axis, c.upperEnd).center();
-        const int rows = static_cast<int>(c.rowsAsShareOfHeight * chart.axisRect()->rect().height());
+        const int rows = static_cast<int>(c.rowsAsShareOfHeight * chart.plot()->axisRect()->rect().height());
         press(&chart, grab);
         moveTo(&chart, grab + QPoint(0, rows));
         release(&chart, grab + QPoint(0, rows));
@@ -179,7 +180,7 @@ TEST_F(StripChartTest, DraggingAnArrowMovesThatEndOfItsAxis)
         EXPECT_NEAR(chart.AxisMin(c.axis), c.min, tolerance);
         EXPECT_NEAR(chart.AxisMax(c.axis), c.max, tolerance);
         EXPECT_EQ(chart.AxisMin(1 - c.axis), c.axis == 0 ? 0.0 : -20.0);
-        const QCPAxis* axis = c.axis == 0 ? chart.yAxis : chart.yAxis2;
+        const QCPAxis* axis = c.axis == 0 ? chart.plot()->yAxis : chart.plot()->yAxis2;
         EXPECT_EQ(axis->range(), QCPRange(chart.AxisMin(c.axis), chart.AxisMax(c.axis)));
         EXPECT_EQ(rangeChanges, 1);
     }
@@ -195,13 +196,13 @@ TEST_F(StripChartTest, LabelsStandAtAHeightOnTheirAxisOrAtAFractionOfTheChart)
     chart.LabelPosition(0, 30);
     EXPECT_EQ(chart.LabelPosition(0), 30.0);
     chart.LabelLeftFraction(1, 0.545);
-    chart.replot();
+    chart.plot()->replot();
 
-    auto* temperature = qobject_cast<QCPItemText*>(chart.item(0));
-    auto* fans = qobject_cast<QCPItemText*>(chart.item(1));
+    auto* temperature = qobject_cast<QCPItemText*>(chart.plot()->item(0));
+    auto* fans = qobject_cast<QCPItemText*>(chart.plot()->item(1));
     ASSERT_TRUE(temperature && fans);
-    EXPECT_NEAR(temperature->position->pixelPosition().y(), chart.yAxis->coordToPixel(30), 0.5);
-    EXPECT_NEAR(fans->position->pixelPosition().y(), chart.yAxis2->coordToPixel(2500), 0.5);
+    EXPECT_NEAR(temperature->position->pixelPosition().y(), chart.plot()->yAxis->coordToPixel(30), 0.5);
+    EXPECT_NEAR(fans->position->pixelPosition().y(), chart.plot()->yAxis2->coordToPixel(2500), 0.5);
     EXPECT_NEAR(fans->position->pixelPosition().x(), 0.545 * chart.width(), 0.5);
 }
 
