@@ -24,6 +24,7 @@
 #include "evalapp/ui/form_timer.h"
 #include "evalapp/ui/program_end.h"
 #include "platform/controls/strip_chart.h"
+#include <qcustomplot.h>
 
 namespace qx::app {
 namespace {
