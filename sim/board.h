@@ -95,7 +95,8 @@ private:
     ParallelPort* port_ = nullptr;
     OpenDrainBus bus_;
     Qx3350 chip_;
-    std::array<SwitchDevice, 4> switches_{SwitchDevice{0x90}, SwitchDevice{0x92}, SwitchDevice{0x94}, SwitchDevice{0x96}};
+    std::array<SwitchDevice, 4> switches_{SwitchDevice{0x90}, SwitchDevice{0x92}, SwitchDevice{0x94},
+                                          SwitchDevice{0x96}};
     BoardEeprom eeprom_;
     BlockDevice block_;
 };

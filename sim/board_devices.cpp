@@ -104,8 +104,7 @@ bool BlockDevice::writeByte(uint8_t value)
         writePecGood_ = value == runningPec_;
         step_ = Step::Done;
         return *writePecGood_;
-    case Step::Done:
-        return false;
+    case Step::Done: return false;
     }
     return false;
 }

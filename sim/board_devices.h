@@ -79,7 +79,7 @@ private:
     std::vector<uint8_t> memory_;
     uint16_t current_ = 0;
     int addressBytes_ = 2;
-    bool stored_ = false;         // this transaction stored a byte
+    bool stored_ = false;  // this transaction stored a byte
     double writeCycle_ = 0.0;
     double writingUntil_ = -1.0;  // host clock
 };

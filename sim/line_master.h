@@ -27,7 +27,10 @@ public:
     // inverted selects the inverted line table (a set data bit pulls the line low, a set status
     // bit means low); keep is OR-ed into every data byte.
     LineMaster(Io io, uint16_t base, bool inverted, uint8_t keep = 0)
-        : io_(io), base_(base), inverted_(inverted), keep_(keep),
+        : io_(io),
+          base_(base),
+          inverted_(inverted),
+          keep_(keep),
           drive_(inverted ? std::array<uint8_t, 4>{0, 2, 3, 1} : std::array<uint8_t, 4>{3, 1, 0, 2})
     {
     }

@@ -34,7 +34,9 @@ std::string formatTrace(const std::vector<PortAccess>& trace)
     char line[32];
     for (const PortAccess& a : trace) {
         switch (a.op) {
-        case PortAccess::Op::Claim: std::snprintf(line, sizeof line, "claim %u %s\n", a.port, a.value ? "ok" : "refused"); break;
+        case PortAccess::Op::Claim:
+            std::snprintf(line, sizeof line, "claim %u %s\n", a.port, a.value ? "ok" : "refused");
+            break;
         case PortAccess::Op::Release: std::snprintf(line, sizeof line, "release %u\n", a.port); break;
         case PortAccess::Op::Out: std::snprintf(line, sizeof line, "out %X %02X\n", a.address, a.value); break;
         case PortAccess::Op::In: std::snprintf(line, sizeof line, "in %X %02X\n", a.address, a.value); break;

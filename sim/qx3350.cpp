@@ -42,8 +42,7 @@ constexpr std::array<uint8_t, 256> kPowerOn = makePowerOnTable();
 
 }  // namespace
 
-Qx3350::Qx3350(uint8_t address)
-    : address_(static_cast<uint8_t>(address & 0xFE)), regs_(kPowerOn), physics_(regs_)
+Qx3350::Qx3350(uint8_t address) : address_(static_cast<uint8_t>(address & 0xFE)), regs_(kPowerOn), physics_(regs_)
 {
     powerOn();
 }
@@ -52,11 +51,14 @@ uint8_t Qx3350::powerOnValue(uint8_t reg) { return kPowerOn[reg]; }
 
 bool Qx3350::isReadOnly(uint8_t reg)
 {
-    return (reg >= 0x20 && reg <= 0x2F) || reg == 0x3D || reg == 0x3E || reg == 0x3F || reg == 0x41 ||
-           reg == 0x42 || reg == 0x79;
+    return (reg >= 0x20 && reg <= 0x2F) || reg == 0x3D || reg == 0x3E || reg == 0x3F || reg == 0x41 || reg == 0x42 ||
+           reg == 0x79;
 }
 
-bool Qx3350::isImplemented(uint8_t reg) { return reg >= 0x20 && reg <= 0x7F && !(reg >= 0x38 && reg <= 0x3C) && reg != 0x7C; }
+bool Qx3350::isImplemented(uint8_t reg)
+{
+    return reg >= 0x20 && reg <= 0x7F && !(reg >= 0x38 && reg <= 0x3C) && reg != 0x7C;
+}
 
 void Qx3350::powerOn()
 {

@@ -52,8 +52,8 @@ public:
 
     // Further hooks around each access (after the chip's own behaviour).
     std::function<void(uint8_t reg, Access access)> beforeAccess;
-    std::function<void(uint8_t reg, uint8_t value)> afterRead;     // the value the master got
-    std::function<void(uint8_t reg, uint8_t value)> afterWrite;    // the value now held
+    std::function<void(uint8_t reg, uint8_t value)> afterRead;   // the value the master got
+    std::function<void(uint8_t reg, uint8_t value)> afterWrite;  // the value now held
 
     // SmbusDevice: a write transaction's first byte sets the pointer and every further byte is
     // written to the pointed register; each byte read comes from the pointed register. The

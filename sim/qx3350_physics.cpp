@@ -56,14 +56,14 @@ constexpr uint8_t kPulses = 0x7B;
 constexpr uint8_t kConfig4 = 0x7D;
 
 // Configuration bits.
-constexpr uint8_t kStrt = 0x01;       // 0x40
-constexpr uint8_t kFspd = 0x08;       // 0x40
-constexpr uint8_t kCurrent = 0x10;    // 0x40 V*I
-constexpr uint8_t kNoSpinUp = 0x20;   // 0x40
-constexpr uint8_t kShdn = 0x80;       // 0x73
-constexpr uint8_t kPhot = 0x02;       // 0x78
-constexpr uint8_t kAl25 = 0x01;       // 0x7D
-constexpr uint8_t kInv = 0x10;        // 0x5C-0x5E
+constexpr uint8_t kStrt = 0x01;      // 0x40
+constexpr uint8_t kFspd = 0x08;      // 0x40
+constexpr uint8_t kCurrent = 0x10;   // 0x40 V*I
+constexpr uint8_t kNoSpinUp = 0x20;  // 0x40
+constexpr uint8_t kShdn = 0x80;      // 0x73
+constexpr uint8_t kPhot = 0x02;      // 0x78
+constexpr uint8_t kAl25 = 0x01;      // 0x7D
+constexpr uint8_t kInv = 0x10;       // 0x5C-0x5E
 
 // Zones 0 Local, 1 Remote1, 2 Remote2.
 constexpr std::array<uint8_t, 3> kTempReg{0x26, 0x25, 0x27};
@@ -74,8 +74,8 @@ constexpr std::array<uint8_t, 3> kTminReg{0x68, 0x67, 0x69};
 constexpr std::array<uint8_t, 3> kTrangeReg{0x60, 0x5F, 0x61};
 constexpr std::array<uint8_t, 3> kThermReg{0x6B, 0x6A, 0x6C};
 constexpr std::array<uint8_t, 3> kOpPointReg{0x34, 0x33, 0x35};
-constexpr std::array<uint8_t, 3> kDynEnableBit{0x40, 0x20, 0x80};  // in 0x36
-constexpr std::array<uint8_t, 3> kProchotBit{0x08, 0x04, 0x10};    // in 0x36
+constexpr std::array<uint8_t, 3> kDynEnableBit{0x40, 0x20, 0x80};   // in 0x36
+constexpr std::array<uint8_t, 3> kProchotBit{0x08, 0x04, 0x10};     // in 0x36
 constexpr std::array<uint8_t, 3> kTempStatusBit{0x20, 0x10, 0x40};  // in 0x41
 
 // Rails 0 5V, 1 12V, 2 Vccp, 3 Vcc, 4 2.5V.
@@ -98,13 +98,21 @@ constexpr double kTachClock = 5400000.0;
 
 // Automatic control.
 constexpr std::array<double, 16> kTrangeStep{33.5, 26.8, 20.12, 16.75, 13.4, 10.04, 8.38, 6.7,
-                                             5.03, 4.19, 3.35, 2.51, 2.09, 1.68, 1.26, 0.84};
+                                             5.03, 4.19, 3.35,  2.51,  2.09, 1.68,  1.26, 0.84};
 constexpr std::array<int, 8> kRampCounts{1, 2, 3, 5, 8, 12, 24, 48};
 constexpr std::array<double, 8> kSpinUpSeconds{0.0, 0.1, 0.25, 0.4, 0.667, 1.0, 2.0, 4.0};
 constexpr int kCycleBaseRounds = 5;  // code 0: decrease every 0.5 s, increase every 1 s
 
-enum Behaviour { kRemote1 = 0, kLocal = 1, kRemote2 = 2, kAlwaysOn = 3, kAlwaysOff = 4,
-                 kFastestRemote = 5, kFastestAll = 6, kManual = 7 };
+enum Behaviour {
+    kRemote1 = 0,
+    kLocal = 1,
+    kRemote2 = 2,
+    kAlwaysOn = 3,
+    kAlwaysOff = 4,
+    kFastestRemote = 5,
+    kFastestAll = 6,
+    kManual = 7
+};
 
 int signedByte(uint8_t v) { return v < 128 ? v : v - 256; }
 
@@ -261,10 +269,7 @@ void Qx3350Physics::setFanPresent(int fan, bool present)
 bool Qx3350Physics::heater(int heater) const { return heater_.at(heater - 1); }
 bool Qx3350Physics::diodeConnected(int diode) const { return diode_.at(diode - 1); }
 
-bool Qx3350Physics::alertAsserted() const
-{
-    return ((r_[kStatus1] & ~r_[kMask1]) | (r_[kStatus2] & ~r_[kMask2])) != 0;
-}
+bool Qx3350Physics::alertAsserted() const { return ((r_[kStatus1] & ~r_[kMask1]) | (r_[kStatus2] & ~r_[kMask2])) != 0; }
 
 // The duty each output pin drives now: the duty register (full speed under FSPD), full duty for
 // the spin-up time when automatic control starts a stopped output, inverted when INV is set.
@@ -307,7 +312,8 @@ void Qx3350Physics::advancePhysics(double dt, bool toSteadyState)
         if (running_[f] && drive < fan.stallDuty) running_[f] = false;
         if (!running_[f] && drive >= fan.startDuty) running_[f] = true;
         const double target = running_[f] ? fan.maxRpm * drive : 0.0;
-        rpm_[f] = toSteadyState ? target : approach(rpm_[f], target, dt, target > rpm_[f] ? kFanSpinUpTau : kFanCoastTau);
+        rpm_[f] =
+            toSteadyState ? target : approach(rpm_[f], target, dt, target > rpm_[f] ? kFanSpinUpTau : kFanCoastTau);
         if (!running_[f] && rpm_[f] < kFanStopRpm) rpm_[f] = 0.0;
         airflow[f] = std::clamp(rpm_[f] / fan.maxRpm, 0.0, 1.0);
         meanAirflow += airflow[f] / 4.0;
@@ -438,8 +444,7 @@ void Qx3350Physics::updateTherm()
 void Qx3350Physics::dynamicTmin()
 {
     const uint8_t ctl = r_[kDynTmin1];
-    const std::array<int, 3> cycleCode{(r_[kDynTmin2] >> 3) & 7,
-                                       ((r_[kDynTmin2] >> 6) & 3) | ((ctl & 1) << 2),
+    const std::array<int, 3> cycleCode{(r_[kDynTmin2] >> 3) & 7, ((r_[kDynTmin2] >> 6) & 3) | ((ctl & 1) << 2),
                                        r_[kDynTmin2] & 7};
     for (int z = 0; z < 3; ++z) {
         if (!(ctl & kDynEnableBit[z]) || diodeFault_[z]) {
@@ -450,8 +455,7 @@ void Qx3350Physics::dynamicTmin()
         const int64_t count = ++cycleRounds_[z];
         int tmin = signedByte(r_[kTminReg[z]]);
         const int t = tempValue_[z];
-        if (count % decrease == 0 &&
-            (t > signedByte(r_[kOpPointReg[z]]) || (thermPin_ && (ctl & kProchotBit[z]))))
+        if (count % decrease == 0 && (t > signedByte(r_[kOpPointReg[z]]) || (thermPin_ && (ctl & kProchotBit[z]))))
             tmin = std::max(-127, tmin - 1);
         if (count % (2 * decrease) == 0 && t < signedByte(r_[kTempLowReg[z]])) tmin = std::min(127, tmin + 1);
         r_[kTminReg[z]] = static_cast<uint8_t>(tmin & 0xFF);

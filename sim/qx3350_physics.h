@@ -61,12 +61,12 @@ namespace qx::sim {
 // One fan of the board.
 struct SimFan {
     bool present = true;
-    bool twoWire = false;      // the fan's own wiring; the chip sees its tach only when
-                               // Configuration 2 (Ain bit of the fan) is set to the same wiring
-    double maxRpm = 4800.0;    // speed at 100 % duty
-    int pulsesPerRev = 1;      // tach pulses per revolution the fan gives
-    double startDuty = 0.28;   // a fan at rest starts at this duty (fraction) or above
-    double stallDuty = 0.16;   // a running fan stops below this duty
+    bool twoWire = false;     // the fan's own wiring; the chip sees its tach only when
+                              // Configuration 2 (Ain bit of the fan) is set to the same wiring
+    double maxRpm = 4800.0;   // speed at 100 % duty
+    int pulsesPerRev = 1;     // tach pulses per revolution the fan gives
+    double startDuty = 0.28;  // a fan at rest starts at this duty (fraction) or above
+    double stallDuty = 0.16;  // a running fan stops below this duty
 };
 
 struct PhysicsSettings {
@@ -77,8 +77,8 @@ struct PhysicsSettings {
         {true, false, 3000.0, 1, 0.26, 0.15},
         {true, false, 2600.0, 1, 0.33, 0.20},
     }};
-    double ambient = 25.0;         // board ambient, degrees C
-    double senseCurrent = 30.0;    // amperes on the current-sense input (Configuration 1 V*I)
+    double ambient = 25.0;       // board ambient, degrees C
+    double senseCurrent = 30.0;  // amperes on the current-sense input (Configuration 1 V*I)
     std::array<double, 5> railVolts{5.0, 12.0, 2.25, 3.3, 2.5};
     // Peak noise of one reading (0 switches it off).
     double temperatureNoise = 0.2;  // degrees C
@@ -122,11 +122,11 @@ public:
     void reseed(uint32_t seed) { rng_.seed(seed); }
 
     // Board inputs. A change catches up first, so it acts from now on.
-    void setHeater(int heater, bool on);                  // heater 1 or 2
-    void setDiodeConnected(int diode, bool connected);    // diode 1 (Remote1) or 2 (Remote2)
+    void setHeater(int heater, bool on);                // heater 1 or 2
+    void setDiodeConnected(int diode, bool connected);  // diode 1 (Remote1) or 2 (Remote2)
     void setAmbient(double celsius);
     void setSenseCurrent(double amperes);
-    void setFanPresent(int fan, bool present);            // fan index 0..3
+    void setFanPresent(int fan, bool present);  // fan index 0..3
     // Puts the temperatures at their steady state for the present inputs, as after a long wait.
     void settle();
     bool heater(int heater) const;
@@ -159,7 +159,7 @@ private:
     PhysicsSettings settings_;
     std::mt19937 rng_;
 
-    double t_ = 0.0;                 // model time (host clock seconds)
+    double t_ = 0.0;  // model time (host clock seconds)
     bool converting_ = false;
     double roundOrigin_ = 0.0;
     int64_t roundsDone_ = 0;
@@ -177,7 +177,7 @@ private:
     std::array<double, 3> spinUpUntil_{};
 
     // Last conversion.
-    std::array<int, 3> tempValue_{};      // signed whole degrees, as in the value register
+    std::array<int, 3> tempValue_{};  // signed whole degrees, as in the value register
     std::array<uint8_t, 3> tempByte_{};
     std::array<uint8_t, 3> tempQuarter_{};
     std::array<bool, 3> diodeFault_{};

@@ -15,7 +15,8 @@ std::string normalised(std::string_view text)
 {
     std::string out;
     for (char c : text)
-        if (!std::isspace(static_cast<unsigned char>(c))) out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (!std::isspace(static_cast<unsigned char>(c)))
+            out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return out;
 }
 
@@ -23,11 +24,7 @@ using SetupStep = void (*)(Machine&, SetupOptions&);
 
 // Every step of the default set-up, in order.
 constexpr SetupStep kSteps[] = {
-    setupParallelBoard,
-    setupChipBehaviour,
-    setupBoardBus,
-    setupMotherboard,
-    setupSouthBridge,
+    setupParallelBoard, setupChipBehaviour, setupBoardBus, setupMotherboard, setupSouthBridge,
 };
 
 }  // namespace

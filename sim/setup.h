@@ -63,7 +63,7 @@ void buildDefaultSetup(Machine& machine, std::string_view options);
 // The set-up steps, in the order they run.
 void setupParallelBoard(Machine& machine, SetupOptions& options);
 void setupChipBehaviour(Machine& machine, SetupOptions& options);
-void setupBoardBus(Machine& machine, SetupOptions& options);  // sim/board_bus_setup.cpp
+void setupBoardBus(Machine& machine, SetupOptions& options);     // sim/board_bus_setup.cpp
 void setupMotherboard(Machine& machine, SetupOptions& options);  // sim/motherboard.cpp
 void setupSouthBridge(Machine& machine, SetupOptions& options);  // sim/south_bridge.cpp
 

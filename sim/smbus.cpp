@@ -119,8 +119,7 @@ public:
             log_->add({BusEvent::Kind::Read, tx_, ack_});
             break;
         case Phase::Idle:
-        case Phase::Ignore:
-            break;
+        case Phase::Ignore: break;
         }
     }
 
@@ -184,8 +183,7 @@ public:
             }
             break;
         case Phase::Idle:
-        case Phase::Ignore:
-            break;
+        case Phase::Ignore: break;
         }
     }
 

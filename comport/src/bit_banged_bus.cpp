@@ -20,8 +20,7 @@ std::function<double()> seededUniform()
 }
 }  // namespace
 
-BitBangedBus::BitBangedBus(ParallelPort& port, BusyFlag& busy)
-    : randomSource(seededUniform()), port_(port), busy_(busy)
+BitBangedBus::BitBangedBus(ParallelPort& port, BusyFlag& busy) : randomSource(seededUniform()), port_(port), busy_(busy)
 {
 }
 

@@ -46,11 +46,11 @@ struct BlockFields {
 struct FrameStep {
     enum Kind : uint8_t {
         Start,
-        Send,          // a byte, then the acknowledge clock
-        SendUnacked,   // a byte, then the not-acknowledge clock
+        Send,         // a byte, then the acknowledge clock
+        SendUnacked,  // a byte, then the not-acknowledge clock
         Stop,
-        StopThenStart, // the START is made before the STOP's check is looked at
-        Receive,       // a byte in, then the not-acknowledge
+        StopThenStart,  // the START is made before the STOP's check is looked at
+        Receive,        // a byte in, then the not-acknowledge
     };
     Kind kind;
     uint8_t byte = 0;

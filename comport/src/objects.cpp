@@ -118,8 +118,7 @@ Variant SMBusProtocall::BlockRead(uint8_t, uint8_t)
 void SMBusProtocall::BlockWrite(uint8_t ByteCount, const Variant& Data)
 {
     // Everything is checked before the bus is touched.
-    if (ByteCount > kBlockLength)
-        throw AutomationError(ErrorCode::InvalidArgument, "a block holds at most 32 bytes");
+    if (ByteCount > kBlockLength) throw AutomationError(ErrorCode::InvalidArgument, "a block holds at most 32 bytes");
     const std::vector<int16_t>& elements = Data.int16Array();
     if (elements.size() < size_t{ByteCount} + 3u) throw AutomationError(ErrorCode::SubscriptOutOfRange);
     std::vector<uint8_t> bytes;
@@ -154,25 +153,18 @@ void EEPROM::SetAddress(uint8_t HighByte, uint8_t LowByte)
 uint8_t EEPROM::ReadByte(uint8_t HighByte, uint8_t LowByte)
 {
     const uint8_t address = engine_->bus.DeviceAddress;
-    const FrameStep frame[] = {{FrameStep::Start},
-                               {FrameStep::Send, writeAddress(address)},
-                               {FrameStep::Send, HighByte},
-                               {FrameStep::Send, LowByte},
-                               {FrameStep::StopThenStart},
-                               {FrameStep::Send, static_cast<uint8_t>(address | 1)},
-                               {FrameStep::Receive},
-                               {FrameStep::Stop}};
+    const FrameStep frame[] = {{FrameStep::Start},          {FrameStep::Send, writeAddress(address)},
+                               {FrameStep::Send, HighByte}, {FrameStep::Send, LowByte},
+                               {FrameStep::StopThenStart},  {FrameStep::Send, static_cast<uint8_t>(address | 1)},
+                               {FrameStep::Receive},        {FrameStep::Stop}};
     return static_cast<uint8_t>(engine_->bus.MemoryFrame(frame).value);
 }
 
 void EEPROM::WriteByte(uint8_t HighByte, uint8_t LowByte, uint8_t Data)
 {
-    const FrameStep frame[] = {{FrameStep::Start},
-                               {FrameStep::Send, writeAddress(engine_->bus.DeviceAddress)},
-                               {FrameStep::Send, HighByte},
-                               {FrameStep::Send, LowByte},
-                               {FrameStep::Send, Data},
-                               {FrameStep::Stop}};
+    const FrameStep frame[] = {{FrameStep::Start},          {FrameStep::Send, writeAddress(engine_->bus.DeviceAddress)},
+                               {FrameStep::Send, HighByte}, {FrameStep::Send, LowByte},
+                               {FrameStep::Send, Data},     {FrameStep::Stop}};
     engine_->bus.MemoryFrame(frame);
 }
 

@@ -212,7 +212,9 @@ void ParallelPort::SetPrinterPortAddress(int32_t address)
 // ---- PortClaim ---------------------------------------------------------------------------------
 
 PortClaim::PortClaim(ParallelPort& port, When when, int16_t* attemptCount)
-    : port_(port), when_(when), attemptCount_(attemptCount),
+    : port_(port),
+      when_(when),
+      attemptCount_(attemptCount),
       ok_((when == When::UnlessHeld && port.LockPortOpen) || port.ClaimPort())
 {
 }

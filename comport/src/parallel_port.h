@@ -21,11 +21,11 @@ public:
 
     ParallelPortKit& kit() { return *kit_; }
 
-    uint8_t portCount = 0;                // ports the kit reported
-    std::vector<int32_t> portAddresses;   // base of port n + 1 at index n
-    uint8_t PortAddressIndex = 0;         // the kit's port number is the index + 1
-    int32_t PortAddress = 0;              // base of the port in use
-    bool win9x = false;                   // the system is of the Windows 95 family
+    uint8_t portCount = 0;               // ports the kit reported
+    std::vector<int32_t> portAddresses;  // base of port n + 1 at index n
+    uint8_t PortAddressIndex = 0;        // the kit's port number is the index + 1
+    int32_t PortAddress = 0;             // base of the port in use
+    bool win9x = false;                  // the system is of the Windows 95 family
     bool claimed = false;
     bool LockPortOpen = false;
     bool detected = false;

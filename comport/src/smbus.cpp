@@ -114,14 +114,14 @@ bool SMBus::DevicePresent(uint8_t DeviceAddress)
         out(intel::kStatus, intel::kClearStatus);
         out(intel::kControl, intel::kStartByteData);
         // The status as it is at once, whether or not the transaction has ended.
-        return (in(intel::kStatus) & intel::kPresenceMask) == 0;
+        return (in(intel::kStatus)&intel::kPresenceMask) == 0;
     }
     out(ali::kStatus, ali::kClearStatus);
     out(ali::kCommand, 0);
     out(ali::kAddress, address);
     out(ali::kProtocol, ali::kByteData);
     out(ali::kStart, ali::kStartPresence);
-    return (in(ali::kStatus) & ali::kPresenceMask) == 0;
+    return (in(ali::kStatus)&ali::kPresenceMask) == 0;
 }
 
 uint8_t SMBus::PortRead(uint8_t DeviceAddress, uint8_t AddressPointer)

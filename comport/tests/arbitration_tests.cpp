@@ -243,7 +243,9 @@ TEST(ArbitrationHealthyBus, EveryTransferPassesItsChecks)
              f.protocol->PortWrite(0x5C, 0x67, 0x3C);
              EXPECT_EQ(f.protocol->PortRead(0x5C, 0x67), 0x3C);
          },
-         [](SimBoardFixture& f) { EXPECT_EQ(f.board->log(f.board->chip()).text(), "S A5C+ W67+ W3C+ P S A5C+ W67+ P S A5D+ R3C- P"); }},
+         [](SimBoardFixture& f) {
+             EXPECT_EQ(f.board->log(f.board->chip()).text(), "S A5C+ W67+ W3C+ P S A5C+ W67+ P S A5D+ R3C- P");
+         }},
         {"PortRead, repeated START",
          [](SimBoardFixture& f) {
              f.protocol->RepeatedStart(true);
@@ -255,13 +257,18 @@ TEST(ArbitrationHealthyBus, EveryTransferPassesItsChecks)
              f.protocol->WriteWord(0x5C, 0x6A, 0x1234);
              EXPECT_EQ(f.protocol->ReadWord(0x5C, 0x6A), 0x34 * 256 + 0x34);
          },
-         [](SimBoardFixture& f) { EXPECT_EQ(f.board->log(f.board->chip()).text(), "S A5C+ W6A+ W12+ W34+ P S A5C+ W6A+ P S A5D+ R34+ R34- P"); }},
+         [](SimBoardFixture& f) {
+             EXPECT_EQ(f.board->log(f.board->chip()).text(),
+                       "S A5C+ W6A+ W12+ W34+ P S A5C+ W6A+ P S A5D+ R34+ R34- P");
+         }},
         {"ShortWrite, ShortRead",
          [](SimBoardFixture& f) {
              f.protocol->ShortWrite(0x96, 0xA5);
              EXPECT_EQ(f.protocol->ShortRead(0x96), 0xA5);
          },
-         [](SimBoardFixture& f) { EXPECT_EQ(f.board->log(f.board->switchDevice(3)).text(), "S A96+ WA5+ P S A97+ RA5- P"); }},
+         [](SimBoardFixture& f) {
+             EXPECT_EQ(f.board->log(f.board->switchDevice(3)).text(), "S A96+ WA5+ P S A97+ RA5- P");
+         }},
         {"BlockWrite and BlockRead with PEC",
          [](SimBoardFixture& f) {
              f.protocol->DeviceAddress(0xB0);

@@ -54,11 +54,8 @@ TEST(Pec, CrcEightOverTheBytes)
         std::vector<uint8_t> bytes;
         uint8_t crc;
     } cases[] = {
-        {{0x01}, 0x07},
-        {{0x00}, 0x00},
-        {{'1', '2', '3', '4', '5', '6', '7', '8', '9'}, 0xF4},
-        {{0xFF}, 0xF3},
-        {{0x80}, 0x89},
+        {{0x01}, 0x07}, {{0x00}, 0x00}, {{'1', '2', '3', '4', '5', '6', '7', '8', '9'}, 0xF4},
+        {{0xFF}, 0xF3}, {{0x80}, 0x89},
     };
     for (const auto& c : cases) {
         uint8_t crc = 0;

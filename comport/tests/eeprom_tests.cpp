@@ -26,13 +26,33 @@ TEST(Eeprom, EachMemberSendsItsFrame)
         const char* frames;  // as the memory at 0xA2 records them
         int result;
     } cases[] = {
-        {"SetAddress", [](auto& e) { e.SetAddress(0x01, 0x23); return 0; }, "S AA2+ W01+ W23+ P", 0},
-        {"SetEEPROMAddress", [](auto& e) { e.SetEEPROMAddress(0x01, 0x24); return 0; }, "S AA2+ W01+ W24+ P", 0},
+        {"SetAddress",
+         [](auto& e) {
+             e.SetAddress(0x01, 0x23);
+             return 0;
+         },
+         "S AA2+ W01+ W23+ P", 0},
+        {"SetEEPROMAddress",
+         [](auto& e) {
+             e.SetEEPROMAddress(0x01, 0x24);
+             return 0;
+         },
+         "S AA2+ W01+ W24+ P", 0},
         {"ReadByte", [](auto& e) { return int(e.ReadByte(0x01, 0x23)); }, "S AA2+ W01+ W23+ P S AA3+ R5A- P", 0x5A},
-        {"WriteByte", [](auto& e) { e.WriteByte(0x02, 0x00, 0xC3); return 0; }, "S AA2+ W02+ W00+ WC3+ P", 0},
+        {"WriteByte",
+         [](auto& e) {
+             e.WriteByte(0x02, 0x00, 0xC3);
+             return 0;
+         },
+         "S AA2+ W02+ W00+ WC3+ P", 0},
         {"PageErase", [](auto& e) { return int(e.PageErase(0x80, 0x01, 0x00)); }, "S AA2+ W80+ W01+ W00+ P", 0},
         // The frame goes to the address given, not the shared one.
-        {"SingleCommand", [](auto& e) { e.SingleCommand(0xA2, 0x11); return 0; }, "S AA2+ W11+ P", 0},
+        {"SingleCommand",
+         [](auto& e) {
+             e.SingleCommand(0xA2, 0x11);
+             return 0;
+         },
+         "S AA2+ W11+ P", 0},
     };
     for (Wiring wiring : kWirings) {
         for (const auto& c : cases) {
@@ -130,7 +150,10 @@ TEST(ObjectTree, NoMemberRefusesItsWork)
     const std::vector<std::pair<const char*, std::function<void()>>> members = {
         {"WaitAck", [&] { f.protocol->WaitAck(0); }},
         {"BlockRead", [&] { f.protocol->BlockRead(0, 0); }},
-        {"BlockWrite", [&] { f.protocol->BlockWrite(1, std::vector<int16_t>{0, 0, 0, 1}); }},
+        {"BlockWrite",
+         [&] {
+             f.protocol->BlockWrite(1, std::vector<int16_t>{0, 0, 0, 1});
+         }},
         {"GetBlockReadData", [&] { f.protocol->GetBlockReadData(); }},
         {"GetPECData", [&] { f.protocol->GetPECData(); }},
         {"SetAddress", [&] { f.eeprom->SetAddress(0, 0); }},

@@ -197,39 +197,55 @@ TEST_F(EngineTest, TransferTracesFollowTheirSequences)
         TraceCounts withChecks;  // data writes, status reads, pauses
     };
     const Case cases[] = {
-        {"PortWrite", false, [](Engine& e) { return e.bus.PortWrite(0x5C, 0x3E, 0xA5); },
+        {"PortWrite",
+         false,
+         [](Engine& e) { return e.bus.PortWrite(0x5C, 0x3E, 0xA5); },
          [](const Sequences& q) {
              return join({q.start(), q.out(0x5C), q.ack(), q.out(0x3E), q.ack(), q.out(0xA5), q.ack(), q.stop()});
          },
          {114, 56, 84}},
-        {"PortRead", false, [](Engine& e) { return e.bus.PortRead(0x5C, 0x3E); },
+        {"PortRead",
+         false,
+         [](Engine& e) { return e.bus.PortRead(0x5C, 0x3E); },
          [](const Sequences& q) {
              return join({q.start(), q.out(0x5C), q.ack(), q.out(0x3E), q.ack(), q.stop(), "D", q.start(), q.out(0x5D),
                           q.ack(), q.in(), "D", q.nack(), "D", q.stop()});
          },
          {149, 71 + 8, 110}},
-        {"PortRead with RepeatedStart", true, [](Engine& e) { return e.bus.PortRead(0x5C, 0x3E); },
+        {"PortRead with RepeatedStart",
+         true,
+         [](Engine& e) { return e.bus.PortRead(0x5C, 0x3E); },
          [](const Sequences& q) {
              return join({q.start(), q.out(0x5C), q.ack(), q.out(0x3E), q.ack(), "C" + q.r() + " D I" + q.r(),
                           q.start(), q.out(0x5D), q.ack(), q.in(), "D", q.nack(), "D", q.stop()});
          },
          {148, 71 + 8, 108}},
-        {"WriteWord", false, [](Engine& e) { return e.bus.WriteWord(0x5C, 0x20, 0x1234); },
+        {"WriteWord",
+         false,
+         [](Engine& e) { return e.bus.WriteWord(0x5C, 0x20, 0x1234); },
          [](const Sequences& q) {
              return join({q.start(), q.out(0x5C), q.ack(), q.out(0x20), q.ack(), q.out(0x12), q.ack(), q.out(0x34),
                           q.ack(), q.stop()});
          },
          {150, 60, 96}},
-        {"ReadWord", false, [](Engine& e) { return e.bus.ReadWord(0x5C, 0x20); },
+        {"ReadWord",
+         false,
+         [](Engine& e) { return e.bus.ReadWord(0x5C, 0x20); },
          [](const Sequences& q) {
              return join({q.start(), q.out(0x5C), q.ack(), q.out(0x20), q.ack(), q.stop(), q.start(), q.out(0x5D),
                           q.ack(), q.in(), q.mack(), q.in(), q.nack(), q.stop()});
          },
          {177, 72 + 16, 116}},
-        {"ShortWrite", false, [](Engine& e) { return e.bus.ShortWrite(0x90, 0x85); },
-         [](const Sequences& q) { return join({q.start(), q.out(0x90), q.ack(), q.out(0x85), q.ack(), q.stop()}); },
+        {"ShortWrite",
+         false,
+         [](Engine& e) { return e.bus.ShortWrite(0x90, 0x85); },
+         [](const Sequences& q) {
+             return join({q.start(), q.out(0x90), q.ack(), q.out(0x85), q.ack(), q.stop()});
+         },
          {78, 31, 50}},
-        {"ShortRead", false, [](Engine& e) { return e.bus.ShortRead(0x90); },
+        {"ShortRead",
+         false,
+         [](Engine& e) { return e.bus.ShortRead(0x90); },
          [](const Sequences& q) {
              return join({q.start(), q.out(0x91), q.ack(), q.in(), "D", q.nack(), "D", q.stop()});
          },
@@ -451,8 +467,8 @@ TEST_F(EngineTest, DataInvertedLoadsATableOnlyForTrueAndFalse)
         int16_t set;
         LineTable after;
     } cases[] = {
-        {LineTable::inverted(), 0, LineTable::plain()},   {LineTable::plain(), -1, LineTable::inverted()},
-        {LineTable::plain(), 1, LineTable::plain()},      {LineTable::inverted(), 1, LineTable::inverted()},
+        {LineTable::inverted(), 0, LineTable::plain()},    {LineTable::plain(), -1, LineTable::inverted()},
+        {LineTable::plain(), 1, LineTable::plain()},       {LineTable::inverted(), 1, LineTable::inverted()},
         {LineTable::inverted(), 2, LineTable::inverted()},
     };
     for (const auto& c : cases) {
@@ -535,7 +551,8 @@ TEST_F(EngineTest, FailureAtTheRepeatedStartGivesUpWithEventTwo)
 {
     SMBusProtocall protocol(enginePtr);
     std::vector<std::string> events;
-    protocol.SMBusProtocallError().subscribe([&](int16_t n, std::string text) { events.push_back(std::to_string(n) + ": " + text); });
+    protocol.SMBusProtocallError().subscribe(
+        [&](int16_t n, std::string text) { events.push_back(std::to_string(n) + ": " + text); });
     useTable(true);
     engine.bus.ArbitrationOn = true;
     engine.bus.RepeatedStart = true;
@@ -547,8 +564,10 @@ TEST_F(EngineTest, FailureAtTheRepeatedStartGivesUpWithEventTwo)
     kit->clearCalls();
     EXPECT_EQ(protocol.PortRead(0x5C, 0x3E), 0);
     EXPECT_EQ(bus(), "S 5C n 3E n S 5C n 3E n S 5C n 3E n");
-    EXPECT_EQ(events, std::vector<std::string>{
-                          "2: Arbitration Error, another device is using the SMBus.  2 communication attempts were interrupted"});
+    EXPECT_EQ(
+        events,
+        std::vector<std::string>{
+            "2: Arbitration Error, another device is using the SMBus.  2 communication attempts were interrupted"});
     EXPECT_EQ(kit->count(KitCall::Claim), 4u);  // the transfer's, one per back-off, the idle lines' after the event
     EXPECT_EQ(kit->count(KitCall::Release), 4u);
     EXPECT_TRUE(kit->claimedPorts.empty());

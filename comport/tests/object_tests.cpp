@@ -162,6 +162,7 @@ TEST_F(ObjectTest, PlaceholderMembersTouchNoPort)
     com.USB()->OpenUSBPort();
     com.USB()->CloseUSBPort();
 
+    // clang-format off
     const std::vector<std::pair<const char*, std::function<bool()>>> storedOnly = {
         {"ActAsMaster", [&] { protocol->ActAsMaster(true); return protocol->ActAsMaster(); }},
         {"AddressPointer", [&] { protocol->AddressPointer(0x3E); return protocol->AddressPointer() == 0x3E; }},
@@ -180,6 +181,7 @@ TEST_F(ObjectTest, PlaceholderMembersTouchNoPort)
         {"PortType", [&] { com.PortType(1); return com.PortType() == 1; }},
         {"EEPROM.Delay", [&] { eeprom->Delay(-7); return eeprom->Delay() == -7; }},
     };
+    // clang-format on
     for (const auto& [name, roundTrip] : storedOnly) EXPECT_TRUE(roundTrip()) << name;
     EXPECT_TRUE(kit->calls.empty());
 }

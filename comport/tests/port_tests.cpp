@@ -266,7 +266,6 @@ TEST_F(PortTest, RawRegistersWriteTheByteAsGiven)
     for (const auto& r : registers) EXPECT_EQ(r.get(), 0);
 }
 
-
 // ---- PortClaim ---------------------------------------------------------------------------------
 
 TEST_F(PortTest, ClaimReleasesThePortOnEveryWayOut)

@@ -34,13 +34,13 @@ public:
     bool plainWiring = false;              // how the lines hang on the data and status bits
     bool refuseClaims = false;
     bool claimThrows = false;
-    bool requireClaim = true;              // I/O on an unclaimed port is a fault
+    bool requireClaim = true;  // I/O on an unclaimed port is a fault
     bool sclStuckLow = false;
-    uint8_t statusNoise = 0;               // status bits outside the line bits
-    std::deque<uint8_t> scriptedStatus;    // answers to status reads before the loopback
-    int outFailsAt = -1;                   // the OutByte (counted from 0) that throws
-    int sdaLowReadAfterClaim = -1;         // the status read (counted from 0 after each claim)
-                                           // that shows SDA low whatever the lines do
+    uint8_t statusNoise = 0;             // status bits outside the line bits
+    std::deque<uint8_t> scriptedStatus;  // answers to status reads before the loopback
+    int outFailsAt = -1;                 // the OutByte (counted from 0) that throws
+    int sdaLowReadAfterClaim = -1;       // the status read (counted from 0 after each claim)
+                                         // that shows SDA low whatever the lines do
 
     std::vector<KitCall> calls;
     std::set<int32_t> claimedPorts;

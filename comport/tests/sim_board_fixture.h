@@ -18,10 +18,10 @@
 #include "comport/src/engine.h"
 #include "platform/com/com.h"
 #include "platform/host/host.h"
-#include "tests/support/fake_host.h"
 #include "sim/board.h"
 #include "sim/machine.h"
 #include "sim/parallel_port.h"
+#include "tests/support/fake_host.h"
 
 namespace qx::comport::testing {
 
@@ -77,8 +77,9 @@ public:
         protocol = printer->SMBusProtocall();
         eeprom = printer->EEPROM();
         protocol->DataInverted(wiring == sim::Wiring::Inverted ? kTrue : kFalse);
-        protocol->SMBusProtocallError().subscribe(
-            [this](int16_t number, std::string text) { events.push_back({number, std::move(text)}); });
+        protocol->SMBusProtocallError().subscribe([this](int16_t number, std::string text) {
+            events.push_back({number, std::move(text)});
+        });
         engine->bus.randomSource = [this] {
             ++randomsDrawn;
             if (randoms.empty()) return 0.0;

@@ -27,8 +27,8 @@
 namespace qx::comport {
 namespace {
 
-constexpr uint8_t kChip = 0x2E;    // the board's chip, 7-bit
-constexpr uint8_t kNobody = 0x2D;  // an address nothing answers at
+constexpr uint8_t kChip = 0x2E;       // the board's chip, 7-bit
+constexpr uint8_t kNobody = 0x2D;     // an address nothing answers at
 constexpr uint8_t kCompanyId = 0x3E;  // reads 0x41
 constexpr uint8_t kTmin = 0x67;       // a plain read/write register of the chip
 
@@ -48,12 +48,18 @@ public:
     {
         return call("RemovePort", {port}, [&] { return library_.RemovePort(port); });
     }
-    int32_t QelInp(int32_t port) override { return call("QelInp", {port}, [&] { return library_.QelInp(port); }); }
+    int32_t QelInp(int32_t port) override
+    {
+        return call("QelInp", {port}, [&] { return library_.QelInp(port); });
+    }
     int32_t QelOutp(int32_t port, int32_t value) override
     {
         return call("QelOutp", {port, value}, [&] { return library_.QelOutp(port, value); });
     }
-    int32_t QelInpd(int32_t port) override { return call("QelInpd", {port}, [&] { return library_.QelInpd(port); }); }
+    int32_t QelInpd(int32_t port) override
+    {
+        return call("QelInpd", {port}, [&] { return library_.QelInpd(port); });
+    }
     int32_t QelOutpd(int32_t port, int32_t value) override
     {
         return call("QelOutpd", {port, value}, [&] { return library_.QelOutpd(port, value); });
@@ -235,10 +241,9 @@ TEST_F(SMBusTest, ConfigurationAddressesKeepTheReservedBitsAndCarryWholeBytes)
         uint8_t bus, device, fn, reg;
         uint32_t address;
     } cases[] = {
-        {0xFF0000FF, 0, 0, 0, 0, 0xFF000003},   // bits 30:24 and 1:0 stay
+        {0xFF0000FF, 0, 0, 0, 0, 0xFF000003},       // bits 30:24 and 1:0 stay
         {0x00000000, 0, 0, 251, 0x20, 0x8000FB20},  // function 251 of device 0 is device 31, function 3
-        {0x00000000, 0, 0, 0x1E, 0xD0, 0x80001ED0},
-        {0x00000000, 0, 32, 0, 0, 0x80010000},    // device 32 is bus 1
+        {0x00000000, 0, 0, 0x1E, 0xD0, 0x80001ED0}, {0x00000000, 0, 32, 0, 0, 0x80010000},  // device 32 is bus 1
         {0x00000000, 0, 7, 3, 0xD2, 0x80003BD2},
     };
     for (const auto& c : cases) {
@@ -253,8 +258,14 @@ TEST_F(SMBusTest, ConfigurationAddressesKeepTheReservedBitsAndCarryWholeBytes)
         double value;
         uint32_t pattern;
     } values[] = {
-        {4294967295.0, 0xFFFFFFFF}, {2147483648.0, 0x80000000}, {0x5001, 0x5001}, {2.5, 2}, {3.5, 4},
-        {4294967296.0, 0x80000000}, {-1.0, 0x80000000}, {std::numeric_limits<double>::quiet_NaN(), 0x80000000},
+        {4294967295.0, 0xFFFFFFFF},
+        {2147483648.0, 0x80000000},
+        {0x5001, 0x5001},
+        {2.5, 2},
+        {3.5, 4},
+        {4294967296.0, 0x80000000},
+        {-1.0, 0x80000000},
+        {std::numeric_limits<double>::quiet_NaN(), 0x80000000},
     };
     for (const auto& v : values) {
         s.WritePCI(0, 5, 0, 0x10, v.value);  // nothing at device 5: the configuration space logs the write
@@ -278,8 +289,8 @@ TEST_F(SMBusTest, WithoutAListedBridgeNoPortIsTouched)
          nullptr, "PIIX4 Type, Bus:0,Dev:7,Fn:3,Reg:0"},
         {"Intel base 0", "ich4", [](sim::SouthBridge& b) { b.smbusFunction()->poke(0x20, 0x0001); }, nullptr,
          "ICH 4     , Bus:0,Dev:0,Fn:FB,Reg:0"},
-        {"base register all ones", "intel",
-         [](sim::SouthBridge& b) { b.smbusFunction()->poke(0x20, 0xFFFFFFFF); }, nullptr, "ICH Type Undefined"},
+        {"base register all ones", "intel", [](sim::SouthBridge& b) { b.smbusFunction()->poke(0x20, 0xFFFFFFFF); },
+         nullptr, "ICH Type Undefined"},
         {"ALi base 0", "ali", [](sim::SouthBridge& b) { b.smbusFunction()->poke(0xE0, 0x0000FFFF); }, nullptr,
          "ALi M1535+, Bus:0, Dev:7,Fn:3,Reg:0"},
     };
@@ -293,7 +304,8 @@ TEST_F(SMBusTest, WithoutAListedBridgeNoPortIsTouched)
         if (c.after) {
             c.after(s);
         } else {
-            EXPECT_EQ(ports->named("AddMultiPort"), (std::vector<std::string>{"AddMultiPort(CF8,4)", "AddMultiPort(CFC,4)"}));
+            EXPECT_EQ(ports->named("AddMultiPort"),
+                      (std::vector<std::string>{"AddMultiPort(CF8,4)", "AddMultiPort(CFC,4)"}));
             EXPECT_EQ(s.SMBusBaseAddress(), 0);
             if (bridge().host()) {
                 EXPECT_FALSE(controller().enabled());
@@ -342,7 +354,7 @@ TEST_F(SMBusTest, TheRootCreatedByNameReachesTheChipOnBothRoads)
     EXPECT_EQ(mb->PortRead(kChip, kCompanyId), 0x41);
     mb->PortWrite(kChip, kTmin, 0x4B);
     auto printer = root->PrinterPort()->SMBusProtocall();
-    printer->DataInverted(kFalse);  // the board's plain wiring
+    printer->DataInverted(kFalse);                         // the board's plain wiring
     EXPECT_EQ(chip().peek(kTmin), 0x4B);                   // the motherboard's chip
     EXPECT_EQ(printer->PortRead(kChip * 2, kTmin), 0x5A);  // the board's own chip, as it powered on
     printer.reset();
@@ -591,7 +603,7 @@ TEST_F(SMBusTest, FailuresShowTheirBoxes)
     com::failLibrary("KVNMbComms", 48, "Error in loading library: libKVNMbComms.so");
     SMBus& missing = createOn("piix4");
     EXPECT_EQ(host.boxes.shown, (std::vector<RecordedBox>{{"Error: 48, Error in loading library: libKVNMbComms.so",
-                                                          "SMBus ClassInit", host::MsgIcon::Critical}}));
+                                                           "SMBus ClassInit", host::MsgIcon::Critical}}));
     EXPECT_EQ(missing.GetChipsetINFO(), "");
     EXPECT_EQ(pci().reads(), 0u);
     com::clearBindFailures();
@@ -601,14 +613,14 @@ TEST_F(SMBusTest, FailuresShowTheirBoxes)
     ports->failOn = "AddMultiPort(5000";
     SMBus& s = createOn("piix4");
     EXPECT_EQ(host.boxes.shown, (std::vector<RecordedBox>{{"Error: 70, Permission denied", "Hardware SMBus SetupBasics",
-                                                          host::MsgIcon::Critical}}));
+                                                           host::MsgIcon::Critical}}));
 
     // A configuration read that fails gives 0 after its box; a failing write reaches the caller.
     host.boxes.shown.clear();
     ports->failOn = "QelInpd(";
     EXPECT_EQ(s.ReadPCI(0, 7, 3, 0), 0);
     EXPECT_EQ(host.boxes.shown, (std::vector<RecordedBox>{{"Error: 70, Permission denied",
-                                                          "Hardware SMBus, mvarReadPCI", host::MsgIcon::Critical}}));
+                                                           "Hardware SMBus, mvarReadPCI", host::MsgIcon::Critical}}));
     host.boxes.shown.clear();
     ports->failOn = "QelOutpd(";
     EXPECT_THROW(s.WritePCI(0, 7, 3, 0xD0, 0), AutomationError);

@@ -11,8 +11,8 @@
 #include <QVBoxLayout>
 
 #include "common/number_text.h"
-#include "evalapp/fantools/fan_config_form.h"
 #include "evalapp/fantools/auto_wiz.h"
+#include "evalapp/fantools/fan_config_form.h"
 #include "evalapp/fantools/op_point_form.h"
 #include "evalapp/link/program.h"
 #include "evalapp/link/register_file.h"

@@ -7,10 +7,10 @@
 #include <string>
 
 #include "platform/host/host.h"
-#include "tests/support/fake_host.h"
 #include "sim/board.h"
 #include "sim/line_master.h"
 #include "sim/machine.h"
+#include "tests/support/fake_host.h"
 
 using namespace qx::sim;
 
@@ -62,7 +62,8 @@ TEST_F(BoardBusSetup, OptionsSetTheDevicesAndFaults)
         {"eeprom=none", [](BoardBusSetup& t) { return !t.addressAcknowledged(0xA0); }},
         {"writecycle=5", [](BoardBusSetup& t) { return t.board().eeprom().writeCycle() == 0.005; }},
         {"blockcount=16", [](BoardBusSetup& t) { return t.board().blockDevice().readCount() == 16; }},
-        {"blockpec=full", [](BoardBusSetup& t) { return t.board().blockDevice().readPec() == BlockDevice::ReadPec::Full; }},
+        {"blockpec=full",
+         [](BoardBusSetup& t) { return t.board().blockDevice().readPec() == BlockDevice::ReadPec::Full; }},
         {"fault=sclstuck", [](BoardBusSetup& t) { return !t.master.sclHigh() && !t.addressAcknowledged(0xA0); }},
         {"fault=sdastuck", [](BoardBusSetup& t) { return !t.master.sdaHigh(); }},
         {"lateack=3", [](BoardBusSetup& t) { return t.board().bus().lateAcknowledge() == 3; }},
@@ -80,12 +81,9 @@ TEST_F(BoardBusSetup, ValuesNotUnderstoodAreReportedAndLeaveTheDefault)
         const char* options;
         const char* warning;
     } cases[] = {
-        {"eeprom=0xA1", "eeprom \"0xa1\" not understood"},
-        {"writecycle=-1", "writecycle \"-1\" not understood"},
-        {"blockcount=300", "blockcount \"300\" not understood"},
-        {"blockpec=half", "blockpec \"half\" not understood"},
-        {"fault=smoke", "fault \"smoke\" not understood"},
-        {"lateack=soon", "lateack \"soon\" not understood"},
+        {"eeprom=0xA1", "eeprom \"0xa1\" not understood"},       {"writecycle=-1", "writecycle \"-1\" not understood"},
+        {"blockcount=300", "blockcount \"300\" not understood"}, {"blockpec=half", "blockpec \"half\" not understood"},
+        {"fault=smoke", "fault \"smoke\" not understood"},       {"lateack=soon", "lateack \"soon\" not understood"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.options);

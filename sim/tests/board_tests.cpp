@@ -177,8 +177,8 @@ TEST(Board, OrderOfTwoLineChangesDecidesWhetherAConditionAppears)
         LineOrder order;
         const char* seen;
     };
-    for (const Case& c : {Case{LineOrder::SdaWhileSclLow, ""}, Case{LineOrder::SdaFirst, "S"},
-                          Case{LineOrder::SclFirst, "P"}}) {
+    for (const Case& c :
+         {Case{LineOrder::SdaWhileSclLow, ""}, Case{LineOrder::SdaFirst, "S"}, Case{LineOrder::SclFirst, "P"}}) {
         BoardFixture f;
         f.board.setLineOrder(c.order);
         f.master.put(f.master.BothLow);  // from idle: both fall

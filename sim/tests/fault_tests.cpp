@@ -13,7 +13,7 @@ namespace {
 struct FaultCase {
     const char* name;
     std::function<void(Board&)> arm;
-    uint8_t readBack;      // what reading 0x4E gives after writing 0x20 to it
+    uint8_t readBack;  // what reading 0x4E gives after writing 0x20 to it
     bool reachesTheChip;
 };
 
@@ -37,7 +37,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FaultCase{"None", [](Board&) {}, 0x20, true},
                       FaultCase{"SclStuckLow", [](Board& b) { b.bus().setSclStuckLow(true); }, 0xFF, false},
                       FaultCase{"SdaStuckLow", [](Board& b) { b.bus().setSdaStuckLow(true); }, 0x00, false},
-                      FaultCase{"OtherMasterHoldsSda", [](Board& b) { b.bus().otherMasterHoldsSda(1000); }, 0x00, false},
+                      FaultCase{"OtherMasterHoldsSda", [](Board& b) { b.bus().otherMasterHoldsSda(1000); }, 0x00,
+                                false},
                       FaultCase{"ClockStretched", [](Board& b) { b.bus().stretchClock(1000); }, 0xFF, false},
                       FaultCase{"ChipRemoved", [](Board& b) { b.setPresent(b.chip(), false); }, 0xFF, false}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -50,12 +50,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SetupCase{"", Wiring::Plain, 0x5C, ""},
                       SetupCase{"wiring=inverted,chip=0x5A", Wiring::Inverted, 0x5A, ""},
                       SetupCase{" Wiring = INVERTED , chip=0x58,", Wiring::Inverted, 0x58, ""},
-                      SetupCase{"chip=90", Wiring::Plain, 0x5A, ""},
-                      SetupCase{"wiring=plain", Wiring::Plain, 0x5C, ""},
+                      SetupCase{"chip=90", Wiring::Plain, 0x5A, ""}, SetupCase{"wiring=plain", Wiring::Plain, 0x5C, ""},
                       SetupCase{"chip=0x50", Wiring::Plain, 0x5C, "chip \"0x50\" not understood"},
                       SetupCase{"chip=0x5Cz", Wiring::Plain, 0x5C, "chip \"0x5cz\" not understood"},
                       SetupCase{"wiring=sideways,chip=0x5A", Wiring::Plain, 0x5A, "wiring \"sideways\" not understood"},
-                      SetupCase{"colour=blue,wiring=inverted", Wiring::Inverted, 0x5C, "unknown key \"colour\" ignored"},
+                      SetupCase{"colour=blue,wiring=inverted", Wiring::Inverted, 0x5C,
+                                "unknown key \"colour\" ignored"},
                       SetupCase{"inverted", Wiring::Plain, 0x5C, "\"inverted\" is not key=value"}));
 
 TEST(DefaultSetup, ResetInstanceGivesAnEmptyMachine)

@@ -144,8 +144,9 @@ TEST_F(BridgeTest, WithoutABridgeNothingIsOnThePciBus)
 
     ::testing::internal::CaptureStderr();
     Machine::resetToDefault("bridge=via");
-    EXPECT_NE(::testing::internal::GetCapturedStderr().find("bridge \"via\" not understood (piix4, ich, ich0, ich2, ich3, ich4, "
-                                                                "ich5, ali, intel, none or a listed PCI id); piix4 used"),
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find(
+                  "bridge \"via\" not understood (piix4, ich, ich0, ich2, ich3, ich4, "
+                  "ich5, ali, intel, none or a listed PCI id); piix4 used"),
               std::string::npos);
     EXPECT_EQ(m().southBridge()->model()->id, 0x71138086u);
 }

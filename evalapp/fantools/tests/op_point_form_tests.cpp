@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <qcustomplot.h>
 #include "evalapp/fantools/op_point_form.h"
 #include "evalapp/link/tests/program_on_board.h"
 #include "evalapp/mainwindow/control_tab.h"
@@ -24,7 +25,6 @@
 #include "evalapp/ui/form_timer.h"
 #include "evalapp/ui/program_end.h"
 #include "platform/controls/strip_chart.h"
-#include <qcustomplot.h>
 
 namespace qx::app {
 namespace {
