@@ -57,21 +57,12 @@ frmAutoDetect::frmAutoDetect(Program& program) : program_(program), detection_(p
     detection_.idle = [] { host::processEvents(); };
 }
 
-void frmAutoDetect::showModeless()
-{
-    show();
-    raise();
-    activateWindow();
-}
-
 void frmAutoDetect::hideWindow()
 {
     // Taken off the screen in the middle (the program ends): the detection stops and restores.
     if (running_) detection_.cancel();
     hide();
 }
-
-void frmAutoDetect::disposeLater() { deleteLater(); }
 
 void frmAutoDetect::mirror()
 {

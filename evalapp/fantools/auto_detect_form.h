@@ -9,6 +9,7 @@
 
 #include "evalapp/fantools/min_pwm_detection.h"
 #include "evalapp/link/window_registry.h"
+#include "evalapp/ui/program_window.h"
 
 class QLabel;
 class QProgressBar;
@@ -17,7 +18,7 @@ namespace qx::app {
 
 class Program;
 
-class frmAutoDetect : public QWidget, public ProgramWindow {
+class frmAutoDetect : public QtProgramWindow<QWidget> {
     Q_OBJECT
 public:
     static constexpr const char* kName = "frmAutoDetect";
@@ -27,9 +28,7 @@ public:
     explicit frmAutoDetect(Program& program);
 
     // ProgramWindow
-    void showModeless() override;
     void hideWindow() override;
-    void disposeLater() override;
 
     // The detection for PWM output and fan index + 1 (MinPwmDetection::Min_PWM). Between the
     // steps of its waits the message loop turns, so the window repaints and can be closed.

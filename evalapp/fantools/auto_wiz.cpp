@@ -312,20 +312,11 @@ void frmAutoWiz::connectZone(int z)
 
 // ---- The window in the program -----------------------------------------------------------------
 
-void frmAutoWiz::showModeless()
-{
-    show();
-    raise();
-    activateWindow();
-}
-
 void frmAutoWiz::hideWindow()
 {
     tmrUpdateTemp->Enabled(false);
     hide();
 }
-
-void frmAutoWiz::disposeLater() { deleteLater(); }
 
 void frmAutoWiz::closeEvent(QCloseEvent* event)
 {

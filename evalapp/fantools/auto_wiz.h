@@ -18,6 +18,7 @@
 #include "evalapp/fantools/auto_fit.h"
 #include "evalapp/link/register_map.h"
 #include "evalapp/link/window_registry.h"
+#include "evalapp/ui/program_window.h"
 
 class QComboBox;
 class QGroupBox;
@@ -38,7 +39,7 @@ class FormTimer;
 class OptionButton;
 class Program;
 
-class frmAutoWiz : public QWidget, public ProgramWindow {
+class frmAutoWiz : public QtProgramWindow<QWidget> {
     Q_OBJECT
 public:
     static constexpr const char* kName = "frmAutoWiz";
@@ -50,9 +51,7 @@ public:
     // ProgramWindow
     void Form_Load() override;
     void Form_Unload() override;
-    void showModeless() override;
     void hideWindow() override;
-    void disposeLater() override;
 
     // Redraws the chart of the tab in front (and in best-fit mode fits its zone first).
     void Plot_Fan_Response();

@@ -342,17 +342,6 @@ void frmFanConfig::Form_Unload()
     if (onUnload) onUnload();
 }
 
-void frmFanConfig::showModeless()
-{
-    show();
-    raise();
-    activateWindow();
-}
-
-void frmFanConfig::hideWindow() { hide(); }
-
-void frmFanConfig::disposeLater() { deleteLater(); }
-
 void frmFanConfig::closeEvent(QCloseEvent* event)
 {
     if (detecting_) {

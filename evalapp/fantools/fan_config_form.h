@@ -10,6 +10,7 @@
 
 #include "evalapp/fantools/fan_config.h"
 #include "evalapp/link/window_registry.h"
+#include "evalapp/ui/program_window.h"
 
 class QComboBox;
 class QLineEdit;
@@ -23,7 +24,7 @@ class CheckBox;
 class OptionButton;
 class Program;
 
-class frmFanConfig : public QWidget, public ProgramWindow {
+class frmFanConfig : public QtProgramWindow<QWidget> {
     Q_OBJECT
 public:
     static constexpr const char* kName = "frmFanConfig";
@@ -33,9 +34,6 @@ public:
     // ProgramWindow
     void Form_Load() override;
     void Form_Unload() override;
-    void showModeless() override;
-    void hideWindow() override;
-    void disposeLater() override;
 
     void SSTab3_Click();
     void cmdApply_Click();

@@ -184,17 +184,6 @@ void frmOpPoint::chkHeat1(int value)
 
 // ---- Window ----------------------------------------------------------------------------------------
 
-void frmOpPoint::showModeless()
-{
-    show();
-    raise();
-    activateWindow();
-}
-
-void frmOpPoint::hideWindow() { hide(); }
-
-void frmOpPoint::disposeLater() { deleteLater(); }
-
 void frmOpPoint::closeEvent(QCloseEvent* event)
 {
     event->accept();

@@ -11,6 +11,7 @@
 
 #include "evalapp/fantools/op_point_demo.h"
 #include "evalapp/link/window_registry.h"
+#include "evalapp/ui/program_window.h"
 
 class QLineEdit;
 class QPushButton;
@@ -26,7 +27,7 @@ class FormTimer;
 class MainForm;
 class Program;
 
-class frmOpPoint : public QWidget, public ProgramWindow, private OpPointMainWindow {
+class frmOpPoint : public QtProgramWindow<QWidget>, private OpPointMainWindow {
     Q_OBJECT
 public:
     static constexpr const char* kName = "frmOpPoint";
@@ -38,9 +39,6 @@ public:
     // ProgramWindow
     void Form_Load() override;
     void Form_Unload() override;
-    void showModeless() override;
-    void hideWindow() override;
-    void disposeLater() override;
 
     void cmdGo_Click();
     void chkHeatOn_Click();

@@ -64,17 +64,6 @@ frmAbout::frmAbout(Program& program) : program_(program)
     resize(420, 180);
 }
 
-void frmAbout::showModeless()
-{
-    show();
-    raise();
-    activateWindow();
-}
-
-void frmAbout::hideWindow() { hide(); }
-
-void frmAbout::disposeLater() { deleteLater(); }
-
 void frmAbout::cmdOk_Click() { program_.windows.unload(kName); }
 
 void frmAbout::closeEvent(QCloseEvent* event)

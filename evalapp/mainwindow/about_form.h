@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include "evalapp/link/window_registry.h"
+#include "evalapp/ui/program_window.h"
 
 class QLabel;
 class QPushButton;
@@ -12,7 +13,7 @@ namespace qx::app {
 
 class Program;
 
-class frmAbout : public QWidget, public ProgramWindow {
+class frmAbout : public QtProgramWindow<QWidget> {
     Q_OBJECT
 public:
     static constexpr const char* kName = "frmAbout";
@@ -20,9 +21,6 @@ public:
     explicit frmAbout(Program& program);
 
     // ProgramWindow
-    void showModeless() override;
-    void hideWindow() override;
-    void disposeLater() override;
 
     void cmdOk_Click();
 

@@ -85,17 +85,6 @@ void frmEasySetup::showEvent(QShowEvent* event)
     placeActionColumn();
 }
 
-void frmEasySetup::showModeless()
-{
-    show();
-    raise();
-    activateWindow();
-}
-
-void frmEasySetup::hideWindow() { hide(); }
-
-void frmEasySetup::disposeLater() { deleteLater(); }
-
 void frmEasySetup::cmdClose_Click() { program_.windows.unload(kName); }
 
 void frmEasySetup::closeEvent(QCloseEvent* event)

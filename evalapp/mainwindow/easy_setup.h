@@ -10,6 +10,7 @@
 
 #include "evalapp/link/easy_setup_steps.h"
 #include "evalapp/link/window_registry.h"
+#include "evalapp/ui/program_window.h"
 
 class QLineEdit;
 class QListWidget;
@@ -21,7 +22,7 @@ class Program;
 class RowColumnsDelegate;
 
 // The "Easy Setup Log" window: a heading, the thirteen steps as text, and "Close".
-class frmEasySetup : public QWidget, public ProgramWindow {
+class frmEasySetup : public QtProgramWindow<QWidget> {
     Q_OBJECT
 public:
     static constexpr const char* kName = "frmEasySetup";
@@ -30,9 +31,6 @@ public:
     explicit frmEasySetup(Program& program);
 
     // ProgramWindow
-    void showModeless() override;
-    void hideWindow() override;
-    void disposeLater() override;
 
     void cmdClose_Click();
 

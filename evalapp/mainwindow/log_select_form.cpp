@@ -115,17 +115,6 @@ void frmLogSelect::cmdApply_Click()
 
 void frmLogSelect::cmdCancel_Click() { program_.windows.unload(kName); }
 
-void frmLogSelect::showModeless()
-{
-    show();
-    raise();
-    activateWindow();
-}
-
-void frmLogSelect::hideWindow() { hide(); }
-
-void frmLogSelect::disposeLater() { deleteLater(); }
-
 void frmLogSelect::closeEvent(QCloseEvent* event)
 {
     event->accept();

@@ -9,6 +9,7 @@
 
 #include "evalapp/link/monitoring_log.h"
 #include "evalapp/link/window_registry.h"
+#include "evalapp/ui/program_window.h"
 
 class QCheckBox;
 class QPushButton;
@@ -17,7 +18,7 @@ namespace qx::app {
 
 class Program;
 
-class frmLogSelect : public QWidget, public ProgramWindow {
+class frmLogSelect : public QtProgramWindow<QWidget> {
     Q_OBJECT
 public:
     static constexpr const char* kName = "frmLogSelect";
@@ -26,9 +27,6 @@ public:
 
     // ProgramWindow
     void Form_Load() override;
-    void showModeless() override;
-    void hideWindow() override;
-    void disposeLater() override;
 
     void cmdSelAll_Click(int Index);
     void cmdDeSelAll_Click(int Index);

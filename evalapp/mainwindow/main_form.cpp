@@ -59,17 +59,6 @@ MainForm::~MainForm() { program_.switches.setDisplay(nullptr); }
 
 // ---- The window in the program -----------------------------------------------------------------
 
-void MainForm::showModeless()
-{
-    show();
-    raise();
-    activateWindow();
-}
-
-void MainForm::hideWindow() { hide(); }
-
-void MainForm::disposeLater() { deleteLater(); }
-
 void MainForm::closeEvent(QCloseEvent* event)
 {
     // The timers stop first; when a link call is in progress the unload waits until it returns.

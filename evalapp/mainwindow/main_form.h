@@ -8,6 +8,7 @@
 #include "evalapp/link/board.h"
 #include "evalapp/link/window_registry.h"
 #include "evalapp/ui/form_timer.h"
+#include "evalapp/ui/program_window.h"
 
 namespace qx::controls {
 class TabControl;
@@ -21,7 +22,7 @@ class ReadWriteTab;
 class VisualDisplayTab;
 class ControlTab;
 
-class MainForm : public QMainWindow, public ProgramWindow, public BoardDisplay {
+class MainForm : public QtProgramWindow<QMainWindow>, public BoardDisplay {
     Q_OBJECT
 public:
     static constexpr const char* kName = "MainForm";
@@ -38,9 +39,6 @@ public:
     // ProgramWindow
     void Form_Load() override;
     void Form_Unload() override;
-    void showModeless() override;
-    void hideWindow() override;
-    void disposeLater() override;
 
     // The load's steps.
     void Create_Board_Objects();

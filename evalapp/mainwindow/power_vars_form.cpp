@@ -68,17 +68,6 @@ void frmPowerVars::cmdApply_Click()
 
 void frmPowerVars::cmdCancel_Click() { program_.windows.unload(kName); }
 
-void frmPowerVars::showModeless()
-{
-    show();
-    raise();
-    activateWindow();
-}
-
-void frmPowerVars::hideWindow() { hide(); }
-
-void frmPowerVars::disposeLater() { deleteLater(); }
-
 void frmPowerVars::closeEvent(QCloseEvent* event)
 {
     event->accept();

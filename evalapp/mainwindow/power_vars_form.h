@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "evalapp/link/window_registry.h"
+#include "evalapp/ui/program_window.h"
 
 class QLineEdit;
 class QPushButton;
@@ -14,7 +15,7 @@ namespace qx::app {
 
 class Program;
 
-class frmPowerVars : public QWidget, public ProgramWindow {
+class frmPowerVars : public QtProgramWindow<QWidget> {
     Q_OBJECT
 public:
     static constexpr const char* kName = "frmPowerVars";
@@ -23,9 +24,6 @@ public:
 
     // ProgramWindow
     void Form_Load() override;
-    void showModeless() override;
-    void hideWindow() override;
-    void disposeLater() override;
 
     void cmdApply_Click();
     void cmdCancel_Click();

@@ -71,17 +71,6 @@ void frmSaveReg::Form_Load()
     for (const std::string& line : save_.load()) lstRegisters->addItem(QString::fromStdString(line));
 }
 
-void frmSaveReg::showModeless()
-{
-    show();
-    raise();
-    activateWindow();
-}
-
-void frmSaveReg::hideWindow() { hide(); }
-
-void frmSaveReg::disposeLater() { deleteLater(); }
-
 void frmSaveReg::cmdCancel_Click() { program_.windows.unload(kName); }
 
 void frmSaveReg::cmdSetPath_Click()

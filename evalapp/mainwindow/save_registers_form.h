@@ -7,6 +7,7 @@
 
 #include "evalapp/link/register_file.h"
 #include "evalapp/link/window_registry.h"
+#include "evalapp/ui/program_window.h"
 
 class QLineEdit;
 class QListWidget;
@@ -16,7 +17,7 @@ namespace qx::app {
 
 class Program;
 
-class frmSaveReg : public QWidget, public ProgramWindow {
+class frmSaveReg : public QtProgramWindow<QWidget> {
     Q_OBJECT
 public:
     static constexpr const char* kName = "frmSaveReg";
@@ -26,9 +27,6 @@ public:
 
     // ProgramWindow
     void Form_Load() override;
-    void showModeless() override;
-    void hideWindow() override;
-    void disposeLater() override;
 
     void cmdUpdate_Click() { Form_Load(); }
     void cmdCancel_Click();

@@ -122,17 +122,6 @@ void frmSwitchAccess::showLamps()
     for (size_t i = 0; i < shpSwitch.size(); ++i) shpSwitch[i]->FillColor(lampColour(switches_.lamps()[i]));
 }
 
-void frmSwitchAccess::showModeless()
-{
-    show();
-    raise();
-    activateWindow();
-}
-
-void frmSwitchAccess::hideWindow() { hide(); }
-
-void frmSwitchAccess::disposeLater() { deleteLater(); }
-
 void frmSwitchAccess::closeEvent(QCloseEvent* event)
 {
     event->accept();

@@ -10,6 +10,7 @@
 
 #include "evalapp/link/switch_lamps.h"
 #include "evalapp/link/window_registry.h"
+#include "evalapp/ui/program_window.h"
 
 class QPushButton;
 class QTabWidget;
@@ -34,7 +35,7 @@ private:
     uint32_t fillColor_ = kLampOpenColour;
 };
 
-class frmSwitchAccess : public QWidget, public ProgramWindow {
+class frmSwitchAccess : public QtProgramWindow<QWidget> {
     Q_OBJECT
 public:
     static constexpr const char* kName = "frmSwitchAccess";
@@ -43,9 +44,6 @@ public:
 
     // ProgramWindow
     void Form_Load() override;
-    void showModeless() override;
-    void hideWindow() override;
-    void disposeLater() override;
 
     void ReadAllCMD_Click();
     void cmdSwitch_Click(int index);

@@ -225,17 +225,6 @@ void InitForm::buildControls()
 
 // ---- The window in the program -----------------------------------------------------------------
 
-void InitForm::showModeless()
-{
-    show();
-    raise();
-    activateWindow();
-}
-
-void InitForm::hideWindow() { hide(); }
-
-void InitForm::disposeLater() { deleteLater(); }
-
 void InitForm::closeEvent(QCloseEvent* event)
 {
     // The search runs the message loop while it waits on the bus; the window stays until it ends.

@@ -14,6 +14,7 @@
 
 #include "evalapp/link/device_search.h"
 #include "evalapp/link/window_registry.h"
+#include "evalapp/ui/program_window.h"
 
 class QFrame;
 class QLabel;
@@ -29,7 +30,7 @@ namespace qx::app {
 class CheckBox;
 class Program;
 
-class InitForm : public QWidget, public ProgramWindow {
+class InitForm : public QtProgramWindow<QWidget> {
     Q_OBJECT
 public:
     static constexpr const char* kName = "InitForm";
@@ -40,9 +41,6 @@ public:
     // ProgramWindow
     void Form_Load() override;
     void Form_Unload() override;
-    void showModeless() override;
-    void hideWindow() override;
-    void disposeLater() override;
 
     // Events.
     void NextCMD_Click();

@@ -1,0 +1,25 @@
+// A program window on a Qt widget class: the registry shows it modeless and in front, hides it,
+// and destroys it once the handler that is running has returned (a window may be closed from
+// inside one of its own handlers, or while a link call runs the message loop).
+#pragma once
+
+#include "evalapp/link/window_registry.h"
+
+namespace qx::app {
+
+template <class Widget>
+class QtProgramWindow : public Widget, public ProgramWindow {
+public:
+    using Widget::Widget;
+
+    void showModeless() override
+    {
+        this->show();
+        this->raise();
+        this->activateWindow();
+    }
+    void hideWindow() override { this->hide(); }
+    void disposeLater() override { this->deleteLater(); }
+};
+
+}  // namespace qx::app
