@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -102,7 +103,12 @@ public:
 
     // ---- Primitives (each leaves the abort flag set when one of its checks failed) -----------
 
-    void WriteLine(LineState state) { lines_.drive(state); }
+    // What lines_.drive does, with the bus's own table and bits taken straight from its fields:
+    // the hot path of every transfer, so no reference is followed per write.
+    void WriteLine(LineState state)
+    {
+        port_.GuardedWrite(port_.PortAddress, lineTable.driveByte(state, BitsToStayHigh));
+    }
     // Reads nothing and passes while ArbitrationOn is False. True when it failed.
     bool CheckLineState(LineCheck check);
     // The SCL-high test that only ever sets the abort flag. True when it failed.
@@ -116,9 +122,11 @@ public:
     void SendMAck();
     void SendNAck();
     // Nothing to wait for without a delay: the common case costs one test where it stands.
+    // The test looks at the bits, so that it is one integer compare; a negative zero goes on to
+    // pause, which waits no more for it than for zero.
     void BitDelayWait()
     {
-        if (Delay != 0.0f) pause(Delay);
+        if (std::bit_cast<uint32_t>(Delay) != 0) pause(Delay);
     }
     void FrameDelayWait();
     // An acknowledge clock that keeps SCL released until kSlowAckTime after it began.

@@ -24,6 +24,11 @@ struct LineTable {
     static constexpr LineTable plain() { return {{3, 1, 0, 2}, {0x30, 0x20, 0x00, 0x10}, false}; }
     // A set data bit pulls its line low; a set status bit means the line is low.
     static constexpr LineTable inverted() { return {{0, 2, 3, 1}, {0x00, 0x10, 0x30, 0x20}, true}; }
+    // The data byte that drives a state, the bits to stay high set besides.
+    constexpr uint8_t driveByte(LineState state, uint8_t bitsToStayHigh) const
+    {
+        return static_cast<uint8_t>(drive[state] | bitsToStayHigh);
+    }
     friend constexpr bool operator==(const LineTable&, const LineTable&) = default;
 };
 
@@ -52,10 +57,7 @@ public:
     }
 
     // Drives a line state into the data register, the bits to stay high set besides.
-    void drive(LineState state)
-    {
-        port_.GuardedWrite(port_.PortAddress, static_cast<uint8_t>(table_.drive[state] | bitsToStayHigh_));
-    }
+    void drive(LineState state) { port_.GuardedWrite(port_.PortAddress, table_.driveByte(state, bitsToStayHigh_)); }
     bool sclHigh() { return readsHigh(status(), kSclStatusBit); }
     // SDA as the status bit given (kSdaStatusBit, or kVideoSdaStatusBit on a video cable) shows it.
     bool sdaHigh(uint8_t sdaStatusBit) { return readsHigh(status(), sdaStatusBit); }
