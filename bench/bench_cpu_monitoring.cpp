@@ -20,17 +20,13 @@
 #include <QEvent>
 #include <QTimer>
 
-#include "common/bool16.h"
-#include "comport/src/engine.h"
-#include "evalapp/link/program.h"
+#include "bench/program_on_board.h"
 #include "evalapp/mainwindow/main_form.h"
 #include "evalapp/mainwindow/visual_display_tab.h"
 #include "evalapp/ui/form_timer.h"
 #include "platform/controls/tab_control.h"
 #include "platform/host/host.h"
 #include "platform/host/qt/qt_host.h"
-#include "sim/board.h"
-#include "sim/machine.h"
 
 namespace {
 
@@ -55,15 +51,7 @@ int main(int argc, char** argv)
     qx::host::installQtServices();
     const double runSeconds = argc > 1 ? std::atof(argv[1]) : kDefaultSeconds;
 
-    qx::sim::Machine::resetToDefault("wiring=plain,chip=0x5C");
-    qx::comport::Engine::resetDefaultInstance();
-    auto program = std::make_unique<qx::app::Program>();
-    qx::app::ProgramState& s = program->state;
-    s.Link_Is_Printer_Port = 1;
-    s.Link_Medium = 1;
-    s.Dev_Address = qx::sim::Machine::instance().board()->chip().address();
-    program->link.Com_Link()->PrinterPort()->DataInverted(qx::kFalse);
-    program->registers.Init_Register_Table();
+    auto program = qx::bench::programOnPlainBoard();
 
     auto& main = program->windows.open<qx::app::MainForm>();
     main.show();

@@ -17,7 +17,7 @@
 #include <QEvent>
 #include <benchmark/benchmark.h>
 
-#include "common/bool16.h"
+#include "bench/program_on_board.h"
 #include "comport/src/engine.h"
 #include "evalapp/link/program.h"
 #include "evalapp/mainwindow/main_form.h"
@@ -25,7 +25,6 @@
 #include "platform/controls/strip_chart.h"
 #include "platform/controls/tab_control.h"
 #include "platform/host/host.h"
-#include "sim/board.h"
 #include "sim/machine.h"
 #include "tests/support/fake_host.h"
 
@@ -42,15 +41,7 @@ class Monitoring {
 public:
     Monitoring()
     {
-        qx::sim::Machine::resetToDefault("wiring=plain,chip=0x5C");
-        qx::comport::Engine::resetDefaultInstance();
-        program = std::make_unique<Program>();
-        qx::app::ProgramState& s = program->state;
-        s.Link_Is_Printer_Port = 1;
-        s.Link_Medium = 1;
-        s.Dev_Address = qx::sim::Machine::instance().board()->chip().address();
-        program->link.Com_Link()->PrinterPort()->DataInverted(qx::kFalse);
-        program->registers.Init_Register_Table();
+        program = qx::bench::programOnPlainBoard();
 
         main = &program->windows.open<MainForm>();
         main->resize(1000, 700);

@@ -12,11 +12,10 @@
 #include <QEvent>
 #include <benchmark/benchmark.h>
 
-#include "common/bool16.h"
+#include "bench/program_on_board.h"
 #include "comport/src/engine.h"
 #include "evalapp/link/program.h"
 #include "evalapp/mainwindow/main_form.h"
-#include "sim/board.h"
 #include "sim/machine.h"
 #include "tests/support/fake_host.h"
 
@@ -29,15 +28,7 @@ void BM_StartUpToMainWindow(benchmark::State& state)
 {
     qx::host::ScopedHostServices host;
     for (auto _ : state) {
-        qx::sim::Machine::resetToDefault("wiring=plain,chip=0x5C");
-        qx::comport::Engine::resetDefaultInstance();
-        auto program = std::make_unique<Program>();
-        qx::app::ProgramState& s = program->state;
-        s.Link_Is_Printer_Port = 1;
-        s.Link_Medium = 1;
-        s.Dev_Address = qx::sim::Machine::instance().board()->chip().address();
-        program->link.Com_Link()->PrinterPort()->DataInverted(qx::kFalse);
-        program->registers.Init_Register_Table();
+        auto program = qx::bench::programOnPlainBoard();
         auto& main = program->windows.open<MainForm>();
         main.show();
         QCoreApplication::processEvents();  // the first paint
