@@ -1,6 +1,5 @@
 #include "sim/motherboard.h"
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -32,33 +31,9 @@ Motherboard& installMotherboard(Machine& machine, Motherboard::Options options)
 void setupMotherboard(Machine& machine, SetupOptions& options)
 {
     Motherboard::Options board;
-    if (auto chip = options.take("mbchip")) {
-        char* end = nullptr;
-        const long address = std::strtol(chip->c_str(), &end, 0);
-        if (!chip->empty() && *end == '\0' && (address == 0x58 || address == 0x5A || address == 0x5C)) {
-            board.chipAddress = static_cast<uint8_t>(address);
-        } else {
-            SetupOptions::warn("mbchip \"" + *chip + "\" not understood (0x58, 0x5A or 0x5C); 0x5C used");
-        }
-    }
-    if (auto ambient = options.take("mbambient")) {
-        char* end = nullptr;
-        const double celsius = std::strtod(ambient->c_str(), &end);
-        if (!ambient->empty() && *end == '\0' && celsius >= -40.0 && celsius <= 85.0) {
-            board.ambient = celsius;
-        } else {
-            SetupOptions::warn("mbambient \"" + *ambient + "\" not understood (-40 to 85 degrees); 30 used");
-        }
-    }
-    if (auto seed = options.take("mbseed")) {
-        char* end = nullptr;
-        const unsigned long value = std::strtoul(seed->c_str(), &end, 0);
-        if (!seed->empty() && *end == '\0' && value <= 0xFFFFFFFFul) {
-            board.seed = static_cast<uint32_t>(value);
-        } else {
-            SetupOptions::warn("mbseed \"" + *seed + "\" not understood (a whole number); 5033 used");
-        }
-    }
+    if (auto address = options.takeChipAddress("mbchip", "0x5C")) board.chipAddress = *address;
+    if (auto celsius = options.takeAmbient("mbambient", "30")) board.ambient = *celsius;
+    if (auto seed = options.takeSeed("mbseed", "5033")) board.seed = *seed;
     installMotherboard(machine, board);
 }
 

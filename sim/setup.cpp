@@ -67,6 +67,40 @@ std::vector<std::string> SetupOptions::unusedKeys() const
 
 void SetupOptions::warn(const std::string& message) { std::fprintf(stderr, "QX3350_SIM: %s\n", message.c_str()); }
 
+std::optional<uint8_t> SetupOptions::takeChipAddress(const std::string& key, const char* fallback)
+{
+    auto chip = take(key);
+    if (!chip) return std::nullopt;
+    char* end = nullptr;
+    const long address = std::strtol(chip->c_str(), &end, 0);
+    if (!chip->empty() && *end == '\0' && (address == 0x58 || address == 0x5A || address == 0x5C))
+        return static_cast<uint8_t>(address);
+    warn(key + " \"" + *chip + "\" not understood (0x58, 0x5A or 0x5C); " + fallback + " used");
+    return std::nullopt;
+}
+
+std::optional<double> SetupOptions::takeAmbient(const std::string& key, const char* fallback)
+{
+    auto ambient = take(key);
+    if (!ambient) return std::nullopt;
+    char* end = nullptr;
+    const double celsius = std::strtod(ambient->c_str(), &end);
+    if (!ambient->empty() && *end == '\0' && celsius >= -40.0 && celsius <= 85.0) return celsius;
+    warn(key + " \"" + *ambient + "\" not understood (-40 to 85 degrees); " + fallback + " used");
+    return std::nullopt;
+}
+
+std::optional<uint32_t> SetupOptions::takeSeed(const std::string& key, const char* fallback)
+{
+    auto seed = take(key);
+    if (!seed) return std::nullopt;
+    char* end = nullptr;
+    const unsigned long value = std::strtoul(seed->c_str(), &end, 0);
+    if (!seed->empty() && *end == '\0' && value <= 0xFFFFFFFFul) return static_cast<uint32_t>(value);
+    warn(key + " \"" + *seed + "\" not understood (a whole number); " + fallback + " used");
+    return std::nullopt;
+}
+
 void setupParallelBoard(Machine& machine, SetupOptions& options)
 {
     Board::Options board;
@@ -79,15 +113,7 @@ void setupParallelBoard(Machine& machine, SetupOptions& options)
             SetupOptions::warn("wiring \"" + *wiring + "\" not understood (plain or inverted); plain used");
         }
     }
-    if (auto chip = options.take("chip")) {
-        char* end = nullptr;
-        const long address = std::strtol(chip->c_str(), &end, 0);
-        if (!chip->empty() && *end == '\0' && (address == 0x58 || address == 0x5A || address == 0x5C)) {
-            board.chipAddress = static_cast<uint8_t>(address);
-        } else {
-            SetupOptions::warn("chip \"" + *chip + "\" not understood (0x58, 0x5A or 0x5C); 0x5C used");
-        }
-    }
+    if (auto address = options.takeChipAddress("chip", "0x5C")) board.chipAddress = *address;
     installBoard(machine, board);
 }
 
@@ -95,15 +121,7 @@ void setupChipBehaviour(Machine& machine, SetupOptions& options)
 {
     if (!machine.board()) return;
     Qx3350Physics& chip = machine.board()->chip().physics();
-    if (auto ambient = options.take("ambient")) {
-        char* end = nullptr;
-        const double celsius = std::strtod(ambient->c_str(), &end);
-        if (!ambient->empty() && *end == '\0' && celsius >= -40.0 && celsius <= 85.0) {
-            chip.setAmbient(celsius);
-        } else {
-            SetupOptions::warn("ambient \"" + *ambient + "\" not understood (-40 to 85 degrees); 25 used");
-        }
-    }
+    if (auto celsius = options.takeAmbient("ambient", "25")) chip.setAmbient(*celsius);
     if (auto fans = options.take("nofan")) {
         if (!fans->empty() && fans->find_first_not_of("1234") == std::string::npos) {
             for (char c : *fans) chip.setFanPresent(c - '1', false);
@@ -111,15 +129,7 @@ void setupChipBehaviour(Machine& machine, SetupOptions& options)
             SetupOptions::warn("nofan \"" + *fans + "\" not understood (fan numbers 1 to 4); every fan fitted");
         }
     }
-    if (auto seed = options.take("seed")) {
-        char* end = nullptr;
-        const unsigned long value = std::strtoul(seed->c_str(), &end, 0);
-        if (!seed->empty() && *end == '\0' && value <= 0xFFFFFFFFul) {
-            chip.reseed(static_cast<uint32_t>(value));
-        } else {
-            SetupOptions::warn("seed \"" + *seed + "\" not understood (a whole number); 3350 used");
-        }
-    }
+    if (auto seed = options.takeSeed("seed", "3350")) chip.reseed(*seed);
     chip.settle();  // the board has stood like this for a while
 }
 

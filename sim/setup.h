@@ -29,6 +29,7 @@
 // options. A part of the machine that wants its own keys adds a step there.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <set>
@@ -49,6 +50,12 @@ public:
     std::vector<std::string> unusedKeys() const;
     // Reports a problem with the options on standard error.
     static void warn(const std::string& message);
+    // The value of a key read as a chip address (0x58, 0x5A or 0x5C), an ambient temperature
+    // (-40 to 85 degrees) or a noise seed. Nothing when the key is not given, or, after a warning
+    // that names `fallback` as the value used instead, when the value is not understood.
+    std::optional<uint8_t> takeChipAddress(const std::string& key, const char* fallback);
+    std::optional<double> takeAmbient(const std::string& key, const char* fallback);
+    std::optional<uint32_t> takeSeed(const std::string& key, const char* fallback);
 
 private:
     std::map<std::string, std::string> values_;
