@@ -9,11 +9,7 @@ extern "C" void QxComRegisterServer(qx::com::Registry* registry)
 {
     using qx::com::Guid;
     for (const KVNComPort06::ClassIdentity& c : KVNComPort06::kClasses) {
-        qx::com::ClassInfo info;
-        info.classId = Guid::parse(c.classId);
-        info.progId = std::string(KVNComPort06::kLibraryName) + "." + c.className;
-        info.interfaceName = c.interfaceName;
-        info.interfaceId = Guid::parse(c.interfaceId);
+        qx::com::ClassInfo info = qx::com::classInfoOf(KVNComPort06::kLibraryName, c);
         info.eventInterfaceName = c.eventInterfaceName;
         if (*c.eventInterfaceId) info.eventInterfaceId = Guid::parse(c.eventInterfaceId);
         info.factory = [name = std::string(c.className)] {

@@ -48,6 +48,20 @@ struct ClassInfo {
     std::function<ObjectPtr()> factory;
 };
 
+// A library's class entry without its factory: the class and interface ids and names from the
+// library's identity table (className, classId, interfaceName, interfaceId), and the program id
+// "Library.Class".
+template <class Identity>
+ClassInfo classInfoOf(std::string_view libraryName, const Identity& c)
+{
+    ClassInfo info;
+    info.classId = Guid::parse(c.classId);
+    info.progId = std::string(libraryName) + "." + c.className;
+    info.interfaceName = c.interfaceName;
+    info.interfaceId = Guid::parse(c.interfaceId);
+    return info;
+}
+
 // The process-wide class registry.
 class Registry {
 public:

@@ -6,13 +6,8 @@
 
 extern "C" void QxComRegisterServer(qx::com::Registry* registry)
 {
-    using qx::com::Guid;
     for (const KVNSystemINFO::ClassIdentity& c : KVNSystemINFO::kClasses) {
-        qx::com::ClassInfo info;
-        info.classId = Guid::parse(c.classId);
-        info.progId = std::string(KVNSystemINFO::kLibraryName) + "." + c.className;
-        info.interfaceName = c.interfaceName;
-        info.interfaceId = Guid::parse(c.interfaceId);
+        qx::com::ClassInfo info = qx::com::classInfoOf(KVNSystemINFO::kLibraryName, c);
         if (std::string(c.className) == "OS")
             info.factory = [] { return std::make_shared<qx::sysinfo::OsObject>(qx::host::osVersion()); };
         else
