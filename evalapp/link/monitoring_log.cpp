@@ -1,6 +1,7 @@
 #include "evalapp/link/monitoring_log.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "common/errors.h"
@@ -74,20 +75,11 @@ std::string columnValue(const ProgramState& s, int column)
     return numberText(s.Prochot_Time);
 }
 
-// Days since 1970-01-01 of a civil date.
-int64_t daysOf(int year, int month, int day)
-{
-    year -= month <= 2;
-    const int64_t era = (year >= 0 ? year : year - 399) / 400;
-    const int64_t yoe = year - era * 400;
-    const int64_t doy = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
-}
-
 int64_t secondsOf(const host::DateTime& t)
 {
-    return daysOf(t.year, t.month, t.day) * 86400 + t.hour * 3600 + t.minute * 60 + t.second;
+    using namespace std::chrono;
+    const sys_days day{year{t.year} / month{static_cast<unsigned>(t.month)} / static_cast<unsigned>(t.day)};
+    return day.time_since_epoch().count() * int64_t{86400} + t.hour * 3600 + t.minute * 60 + t.second;
 }
 
 }  // namespace

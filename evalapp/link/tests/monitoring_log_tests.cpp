@@ -164,6 +164,9 @@ TEST(LogRowTest, DelayBoxNamesAndTotal)
     EXPECT_FALSE(isLogFileName("/tmp/run.xlsx"));
     EXPECT_FALSE(isLogFileName("xls"));
     EXPECT_EQ(logTotalLine({2026, 12, 31, 23, 59, 58}, {2027, 1, 1, 0, 0, 10}), "Total:  12");
+    // Across the end of February: a leap year has one day more.
+    EXPECT_EQ(logTotalLine({2028, 2, 28, 12, 0, 0}, {2028, 3, 1, 12, 0, 0}), "Total:  172800");
+    EXPECT_EQ(logTotalLine({2026, 2, 28, 12, 0, 0}, {2026, 3, 1, 12, 0, 0}), "Total:  86400");
 }
 
 // ---- Whole logs on the fake clock ------------------------------------------------------------
