@@ -64,6 +64,12 @@ void frmAutoDetect::hideWindow()
     hide();
 }
 
+void frmAutoDetect::disposeLater()
+{
+    if (running_) disposeWhenDone_ = true;
+    else deleteLater();
+}
+
 void frmAutoDetect::mirror()
 {
     ProgressBar1->setValue(static_cast<int>(std::lround(detection_.ProgressBar1 * kProgressScale)));
@@ -74,10 +80,14 @@ void frmAutoDetect::mirror()
 int16_t frmAutoDetect::Min_PWM(int16_t index)
 {
     struct Running {
-        bool& flag;
-        explicit Running(bool& f) : flag(f) { flag = true; }
-        ~Running() { flag = false; }
-    } running(running_);
+        frmAutoDetect& form;
+        explicit Running(frmAutoDetect& f) : form(f) { form.running_ = true; }
+        ~Running()
+        {
+            form.running_ = false;
+            if (form.disposeWhenDone_) form.deleteLater();
+        }
+    } running(*this);
     const int16_t result = detection_.Min_PWM(index);
     mirror();
     return result;

@@ -29,6 +29,9 @@ public:
 
     // ProgramWindow
     void hideWindow() override;
+    // Unloaded while its detection runs (the main window closes): the window goes once the
+    // detection has returned, never under it (the detection's transfers turn the message loop).
+    void disposeLater() override;
 
     // The detection for PWM output and fan index + 1 (MinPwmDetection::Min_PWM). Between the
     // steps of its waits the message loop turns, so the window repaints and can be closed.
@@ -51,6 +54,7 @@ private:
     Program& program_;
     MinPwmDetection detection_;
     bool running_ = false;
+    bool disposeWhenDone_ = false;
 };
 
 }  // namespace qx::app

@@ -14,6 +14,8 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include "evalapp/fantools/auto_detect_form.h"
+#include "evalapp/fantools/fan_config_form.h"
 #include "evalapp/link/link_calls.h"
 #include "evalapp/mainwindow/control_tab.h"
 #include "evalapp/mainwindow/main_form.h"
@@ -208,6 +210,47 @@ TEST_F(LinkWaitTest, ClosingTheMainWindowDuringATickEndsCleanly)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(window);
     EXPECT_EQ(program().windows.find<MainForm>(), nullptr);
+}
+
+// The main window closed while the minimum-PWM detection waits between its transfers: the
+// program ends, the detection stops and restores the fan's control, and neither the fan window
+// nor the detection window goes while the click that started the detection still runs in them.
+TEST_F(LinkWaitTest, ClosingTheMainWindowDuringTheDetectionEndsCleanly)
+{
+    click(main(), "cmdConfigFans");
+    auto* fans = program().windows.find<frmFanConfig>();
+    ASSERT_NE(fans, nullptr);
+    program().link.write(0x40, 0x01);  // monitoring on, the fans up to speed
+    host.clock.advance(2.0);
+    const uint8_t fanControl = chip().peek(0x5C);
+    QPointer<frmFanConfig> fanWindow(fans);
+    QPointer<frmAutoDetect> detectWindow;
+    bool detecting = false;
+    bool closed = false;
+    bool stayedWhileDetecting = true;
+    loop.onTurn = [&] {
+        if (closed || state().linkBusy) return;
+        if (auto* w = program().windows.find<frmAutoDetect>()) {
+            detectWindow = w;
+            closed = true;
+            post(&main(), [this] { main().close(); });
+        }
+    };
+    loop.watch = [&] {
+        if (detecting && (!fanWindow || (closed && !detectWindow))) stayedWhileDetecting = false;
+    };
+    auto* button = control<QPushButton>(*fans, "cmdAuto(0)");
+    detecting = true;
+    button->click();
+    detecting = false;
+    loop.onTurn = nullptr;
+    loop.watch = nullptr;
+    ASSERT_TRUE(closed) << "the detection never waited";
+    EXPECT_TRUE(stayedWhileDetecting);
+    EXPECT_TRUE(program().windows.ended());
+    EXPECT_TRUE(takeBoxes().empty());
+    EXPECT_EQ(program().windows.find<frmAutoDetect>(), nullptr);
+    EXPECT_EQ(chip().peek(0x5C), fanControl);  // the fan's control as it was
 }
 
 // Finish on the motherboard row, with a second Finish, a Cancel and a close of the wizard
