@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -203,7 +205,10 @@ TEST(CpuUsage, AValueThatIsNotAByteFailsAndIsNotCounted)
 class ProcStatFile : public testing::Test {
 protected:
     void write(const std::string& text) { std::ofstream(path_) << text; }
-    std::string path_ = testing::TempDir() + "/sysinfo_proc_stat";
+    // One file per test and process, so that tests run in parallel never share it.
+    std::string path_ = testing::TempDir() + "/sysinfo_proc_stat_" +
+                        testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+                        std::to_string(::getpid());
     void TearDown() override { std::filesystem::remove(path_); }
 };
 
