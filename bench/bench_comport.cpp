@@ -13,6 +13,10 @@
 // SMBus controller reached through KVNMbComms, both bound by name) on the real clock: its waits
 // sleep, so a read takes about 21 ms of real time. Target: under 0.1 ms of processor time a
 // read (the CPU column is the process's processor time; "of_target" its share of the 0.1 ms).
+//
+// BM_MotherboardWaitsAlone sleeps the read's two waits (1 ms before the transfer, 20 ms for it)
+// and does nothing else: the processor time that putting a thread to sleep and waking it costs
+// on the machine, which is the floor under BM_MotherboardRead ("of_target" as there).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -134,6 +138,22 @@ void BM_MotherboardRead(benchmark::State& state)
     qx::sim::Machine::resetInstance();
 }
 BENCHMARK(BM_MotherboardRead)->ArgName("ali")->Arg(0)->Arg(1)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+
+void BM_MotherboardWaitsAlone(benchmark::State& state)
+{
+    qx::host::RealClock clock;
+    timespec cpu0{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu0);
+    for (auto _ : state) {
+        clock.sleepFor(1);
+        clock.sleepFor(20);
+    }
+    timespec cpu1{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu1);
+    const double cpu = static_cast<double>(cpu1.tv_sec - cpu0.tv_sec) + (cpu1.tv_nsec - cpu0.tv_nsec) * 1e-9;
+    state.counters["of_target"] = cpu / static_cast<double>(state.iterations()) / kMotherboardReadTarget;
+}
+BENCHMARK(BM_MotherboardWaitsAlone)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -26,34 +26,34 @@ static_assert(std::is_same_v<decltype(::MBByteWrite153310B9), Transfer>);
 
 int32_t BoundPortIoLibrary::AddMultiPort(int32_t port, int32_t count)
 {
-    return library_.call<PortValue>("AddMultiPort", port, count);
+    return bound<PortValue>(Function::AddMultiPort)(port, count);
 }
-int32_t BoundPortIoLibrary::RemovePort(int32_t port) { return library_.call<Port>("RemovePort", port); }
-int32_t BoundPortIoLibrary::QelInp(int32_t port) { return library_.call<Port>("QelInp", port); }
+int32_t BoundPortIoLibrary::RemovePort(int32_t port) { return bound<Port>(Function::RemovePort)(port); }
+int32_t BoundPortIoLibrary::QelInp(int32_t port) { return bound<Port>(Function::QelInp)(port); }
 int32_t BoundPortIoLibrary::QelOutp(int32_t port, int32_t value)
 {
-    return library_.call<PortValue>("QelOutp", port, value);
+    return bound<PortValue>(Function::QelOutp)(port, value);
 }
-int32_t BoundPortIoLibrary::QelInpd(int32_t port) { return library_.call<Port>("QelInpd", port); }
+int32_t BoundPortIoLibrary::QelInpd(int32_t port) { return bound<Port>(Function::QelInpd)(port); }
 int32_t BoundPortIoLibrary::QelOutpd(int32_t port, int32_t value)
 {
-    return library_.call<PortValue>("QelOutpd", port, value);
+    return bound<PortValue>(Function::QelOutpd)(port, value);
 }
 int32_t BoundPortIoLibrary::MBByteRead71138086(int32_t base, int32_t command, int32_t address, int32_t count)
 {
-    return library_.call<Transfer>("MBByteRead71138086", base, command, address, count);
+    return bound<Transfer>(Function::MBByteRead71138086)(base, command, address, count);
 }
 int32_t BoundPortIoLibrary::MBByteWrite71138086(int32_t base, int32_t command, int32_t address, int32_t data)
 {
-    return library_.call<Transfer>("MBByteWrite71138086", base, command, address, data);
+    return bound<Transfer>(Function::MBByteWrite71138086)(base, command, address, data);
 }
 int32_t BoundPortIoLibrary::MBByteRead153310B9(int32_t base, int32_t command, int32_t address, int32_t count)
 {
-    return library_.call<Transfer>("MBByteRead153310B9", base, command, address, count);
+    return bound<Transfer>(Function::MBByteRead153310B9)(base, command, address, count);
 }
 int32_t BoundPortIoLibrary::MBByteWrite153310B9(int32_t base, int32_t command, int32_t address, int32_t data)
 {
-    return library_.call<Transfer>("MBByteWrite153310B9", base, command, address, data);
+    return bound<Transfer>(Function::MBByteWrite153310B9)(base, command, address, data);
 }
 
 }  // namespace qx::comport

@@ -4,7 +4,9 @@
 // place.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <iterator>
 
 #include "platform/com/com.h"
 
@@ -28,7 +30,8 @@ public:
 };
 
 // KVNMbComms bound by name. A library or function that cannot be bound fails its call with the
-// binder's AutomationError and is tried again at the next call.
+// binder's AutomationError and is tried again at the next call; a function once bound is kept,
+// so that a call looks nothing up (every motherboard transfer goes through here).
 class BoundPortIoLibrary final : public PortIoLibrary {
 public:
     static constexpr const char* kLibraryName = "KVNMbComms";
@@ -46,7 +49,41 @@ public:
     int32_t MBByteWrite153310B9(int32_t base, int32_t command, int32_t address, int32_t data) override;
 
 private:
+    enum class Function {
+        AddMultiPort,
+        RemovePort,
+        QelInp,
+        QelOutp,
+        QelInpd,
+        QelOutpd,
+        MBByteRead71138086,
+        MBByteWrite71138086,
+        MBByteRead153310B9,
+        MBByteWrite153310B9,
+        Count
+    };
+    static constexpr const char* kFunctionNames[] = {"AddMultiPort",
+                                                     "RemovePort",
+                                                     "QelInp",
+                                                     "QelOutp",
+                                                     "QelInpd",
+                                                     "QelOutpd",
+                                                     "MBByteRead71138086",
+                                                     "MBByteWrite71138086",
+                                                     "MBByteRead153310B9",
+                                                     "MBByteWrite153310B9"};
+    static_assert(std::size(kFunctionNames) == static_cast<size_t>(Function::Count));
+
+    template <class Sig>
+    Sig* bound(Function f)
+    {
+        void*& slot = functions_[static_cast<size_t>(f)];
+        if (!slot) slot = library_.function(kFunctionNames[static_cast<size_t>(f)]);
+        return reinterpret_cast<Sig*>(slot);
+    }
+
     com::Library library_{kLibraryName};
+    std::array<void*, static_cast<size_t>(Function::Count)> functions_{};
 };
 
 }  // namespace qx::comport

@@ -627,6 +627,22 @@ TEST_F(SMBusTest, FailuresShowTheirBoxes)
     EXPECT_TRUE(host.boxes.shown.empty());
 }
 
+// KVNMbComms's functions are looked up at their first call and kept: a lookup that fails is
+// tried again at the next call, a function once found is called without looking it up again.
+TEST_F(SMBusTest, EachLibraryFunctionIsLookedUpUntilFoundAndThenKept)
+{
+    useBridge("piix4");
+    BoundPortIoLibrary library;
+    com::failFunction("KVNMbComms", "QelInpd", 453, "Can't find library entry point");
+    EXPECT_THROW(library.QelInpd(0xCF8), AutomationError);
+    com::clearBindFailures();
+    const int32_t address = library.QelInpd(0xCF8);
+
+    com::failFunction("KVNMbComms", "QelInpd", 453, "Can't find library entry point");
+    EXPECT_EQ(library.QelInpd(0xCF8), address);
+    EXPECT_THROW(BoundPortIoLibrary().QelInpd(0xCF8), AutomationError);
+}
+
 TEST_F(SMBusTest, DestructionHandsThePortsBack)
 {
     const struct {

@@ -89,7 +89,7 @@ struct Failure {
 
 struct LoaderState {
     std::vector<std::string> searchDirs;
-    std::map<std::string, Failure> libraryFailures;
+    std::map<std::string, Failure, std::less<>> libraryFailures;
     std::map<std::pair<std::string, std::string>, Failure> functionFailures;
     std::map<std::string, Library> servers;
 };
@@ -141,8 +141,10 @@ void clearBindFailures()
 void* Library::load()
 {
     auto& st = loader();
-    if (auto it = st.libraryFailures.find(name_); it != st.libraryFailures.end())
-        throw AutomationError(it->second.number, it->second.description);
+    if (!st.libraryFailures.empty()) {
+        if (auto it = st.libraryFailures.find(name_); it != st.libraryFailures.end())
+            throw AutomationError(it->second.number, it->second.description);
+    }
     if (handle_) return handle_;
     const std::string file = libraryFileName(name_);
     std::string lastError;
@@ -165,17 +167,20 @@ void* Library::load()
     return handle_ = h;
 }
 
-void* Library::function(const std::string& functionName)
+void* Library::function(std::string_view functionName)
 {
     void* h = load();
-    auto& st = loader();
-    if (auto it = st.functionFailures.find({name_, functionName}); it != st.functionFailures.end())
-        throw AutomationError(it->second.number, it->second.description);
+    // Nothing here allocates once the function has been found, unless a test made failures.
+    if (auto& failures = loader().functionFailures; !failures.empty()) {
+        if (auto it = failures.find({name_, std::string(functionName)}); it != failures.end())
+            throw AutomationError(it->second.number, it->second.description);
+    }
     if (auto it = functions_.find(functionName); it != functions_.end()) return it->second;
+    const std::string name(functionName);
     dlerror();
-    void* f = dlsym(h, functionName.c_str());
-    if (!f) throw AutomationError(ErrorCode::EntryPointNotFound, functionName + " in " + libraryFileName(name_));
-    functions_[functionName] = f;
+    void* f = dlsym(h, name.c_str());
+    if (!f) throw AutomationError(ErrorCode::EntryPointNotFound, name + " in " + libraryFileName(name_));
+    functions_.emplace(name, f);
     return f;
 }
 

@@ -122,15 +122,15 @@ public:
     explicit Library(std::string name) : name_(std::move(name)) {}
     const std::string& name() const { return name_; }
 
-    void* function(const std::string& functionName);
+    void* function(std::string_view functionName);
     template <class Fn>
-    Fn* functionAs(const std::string& functionName)
+    Fn* functionAs(std::string_view functionName)
     {
         return reinterpret_cast<Fn*>(function(functionName));
     }
     // Calls a function by name: lib.call<int(int)>("Inp32", 0x378).
     template <class Sig, class... Args>
-    decltype(auto) call(const std::string& functionName, Args&&... args)
+    decltype(auto) call(std::string_view functionName, Args&&... args)
     {
         return functionAs<Sig>(functionName)(std::forward<Args>(args)...);
     }
@@ -140,7 +140,7 @@ private:
     void* load();
     std::string name_;
     void* handle_ = nullptr;
-    std::map<std::string, void*> functions_;
+    std::map<std::string, void*, std::less<>> functions_;
 };
 
 // The file name of a library name: "parport2k" -> "libparport2k.so".

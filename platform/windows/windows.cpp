@@ -453,6 +453,4 @@ thread_local int t_priority = kPriorityNormal;
 int threadPriority() { return t_priority; }
 void setThreadPriority(int priority) { t_priority = priority; }
 
-void sleepFor(uint32_t milliseconds) { host::hostClock().sleepFor(milliseconds); }
-
 }  // namespace qx::win

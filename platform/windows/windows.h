@@ -263,7 +263,9 @@ inline constexpr int kPriorityNormal = 0;
 inline constexpr int kPriorityHighest = 2;
 inline constexpr int kPriorityTimeCritical = 15;
 
-// Sleeps on the host clock (its sleepFor: a real clock puts the thread to sleep).
-void sleepFor(uint32_t milliseconds);
+// Sleeps on the host clock (its sleepFor: a real clock puts the thread to sleep). Inline: the
+// motherboard transfers sleep once each, and a call into another library costs more than the
+// call itself when it comes back from a sleep.
+inline void sleepFor(uint32_t milliseconds) { host::hostClock().sleepFor(milliseconds); }
 
 }  // namespace qx::win
