@@ -5,6 +5,7 @@
 
 #include "common/number_text.h"
 #include "common/rounding.h"
+#include "evalapp/link/link_calls.h"
 #include "evalapp/link/register_map.h"
 #include "platform/host/host.h"
 
@@ -127,6 +128,9 @@ bool MinPwmDetection::Fan_Present(int16_t index)
 int16_t MinPwmDetection::Min_PWM(int16_t index)
 {
     cancelRequested_ = false;
+    // The output is driven by hand for seconds between transfers: no user action changes the
+    // chip meanwhile (they wait, and run once the detection is over and has restored the output).
+    const LinkHold hold([this] { cancel(); });
     outcome = Outcome::NotPresent;
     ProgressBar1 = 0;
     ProgressBar2 = 0;

@@ -17,8 +17,29 @@ void LinkCalls::callBegins()
 
 void LinkCalls::callEnds()
 {
-    if (--calls_ > 0) return;
+    if (--calls_ > 0 || held()) return;
     if (handlers_ == 0 && !waiting_.empty() && post_) post_();
+}
+
+void LinkCalls::holdBegins(std::function<void()> cancel)
+{
+    if (holds_.empty()) holdLevel_ = handlers_;
+    holds_.push_back(std::move(cancel));
+}
+
+void LinkCalls::holdEnds()
+{
+    holds_.pop_back();
+    if (held() || busy()) return;
+    if (handlers_ == 0 && !waiting_.empty() && post_) post_();
+}
+
+void LinkCalls::cancelHolds()
+{
+    // A copy: a cancel may end its hold at once.
+    const auto holds = holds_;
+    for (const auto& cancel : holds)
+        if (cancel) cancel();
 }
 
 void LinkCalls::handlerEnds()
@@ -30,7 +51,8 @@ void LinkCalls::handlerEnds()
 void LinkCalls::defer(std::function<void()> action, const void* key)
 {
     if (key && std::any_of(waiting_.begin(), waiting_.end(), [key](const Waiting& w) { return w.key == key; })) return;
-    waiting_.push_back({std::move(action), key, callLevel_});
+    // A call made inside a hold began no lower than the hold did.
+    waiting_.push_back({std::move(action), key, held() ? holdLevel_ : callLevel_});
 }
 
 void LinkCalls::runWaiting()
@@ -48,7 +70,7 @@ void LinkCalls::runDue()
         bool& flag;
         ~Reset() { flag = false; }
     } reset{running_};
-    while (!waiting_.empty() && !busy() && (waiting_.front().level > handlers_ || handlers_ == 0)) {
+    while (!waiting_.empty() && !mustWait() && (waiting_.front().level > handlers_ || handlers_ == 0)) {
         std::function<void()> action = std::move(waiting_.front().action);
         waiting_.pop_front();
         action();

@@ -9,10 +9,17 @@
 // Handlers and ticks nest (a handler may run another synchronously; a message box runs the loop);
 // an action waits for the handler level at which the link call in progress began, so it never
 // runs in the middle of the handler whose call it waited for.
+//
+// An operation that needs the chip to itself for seconds, between link calls of its own (the
+// minimum-duty detection drives a fan by hand and runs the loop while it waits), holds the link
+// (LinkHold): while it is held, user actions wait as they wait for a link call, and run once the
+// hold has ended and the handler that took it has returned; timer ticks, which only read, go on.
+// A hold can be asked to stop (the program is ending); it stops at its next wait.
 #pragma once
 
 #include <deque>
 #include <functional>
+#include <vector>
 
 namespace qx::app {
 
@@ -35,8 +42,15 @@ public:
     void handlerBegins() { ++handlers_; }
     void handlerEnds();
 
-    // True when an action must wait: a link call is in progress.
-    bool mustWait() const { return busy(); }
+    // An operation holds the link and releases it; cancel asks it to stop at its next wait.
+    void holdBegins(std::function<void()> cancel);
+    void holdEnds();
+    bool held() const { return !holds_.empty(); }
+    // Asks every operation holding the link to stop.
+    void cancelHolds();
+
+    // True when an action must wait: a link call is in progress or an operation holds the link.
+    bool mustWait() const { return busy() || held(); }
     // Queues an action. With a key, an action that comes while one with the same key already
     // waits is dropped: the waiting one reads the control's latest state when it runs (the last
     // position of a drag or slider reaches the chip once).
@@ -62,9 +76,26 @@ private:
     int calls_ = 0;
     int handlers_ = 0;
     int callLevel_ = 0;
+    int holdLevel_ = 0;  // the handler level at which the outermost hold began
+    std::vector<std::function<void()>> holds_;
     bool running_ = false;
     std::deque<Waiting> waiting_;
     std::function<void()> post_;
+};
+
+// Holds the link for its life.
+class LinkHold {
+public:
+    explicit LinkHold(std::function<void()> cancel, LinkCalls& calls = LinkCalls::instance()) : calls_(calls)
+    {
+        calls_.holdBegins(std::move(cancel));
+    }
+    ~LinkHold() { calls_.holdEnds(); }
+    LinkHold(const LinkHold&) = delete;
+    LinkHold& operator=(const LinkHold&) = delete;
+
+private:
+    LinkCalls& calls_;
 };
 
 }  // namespace qx::app

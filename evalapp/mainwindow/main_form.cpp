@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 
+#include "evalapp/link/link_calls.h"
 #include "evalapp/link/program.h"
 #include "evalapp/mainwindow/control_tab.h"
 #include "evalapp/mainwindow/main_tab.h"
@@ -61,9 +62,11 @@ MainForm::~MainForm() { program_.switches.setDisplay(nullptr); }
 
 void MainForm::closeEvent(QCloseEvent* event)
 {
-    // The timers stop first; when a link call is in progress the unload waits until it returns.
+    // The timers stop first; when a link call is in progress the unload waits until it returns,
+    // and an operation that holds the link (a fan's minimum-duty detection) is asked to stop.
     visual_timer->Enabled(false);
     Timer3->Enabled(false);
+    LinkCalls::instance().cancelHolds();
     event->accept();
     runHandler([this] { program_.windows.unload(kName); });
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMetaObject>
 #include <QPointer>
@@ -22,6 +23,7 @@
 #include "evalapp/mainwindow/visual_display_tab.h"
 #include "evalapp/tests/app_fixture.h"
 #include "evalapp/ui/form_controls.h"
+#include "evalapp/ui/handler_boundary.h"
 #include "evalapp/wizard/init_form.h"
 #include "platform/controls/gauge.h"
 #include "platform/controls/tab_control.h"
@@ -82,6 +84,15 @@ protected:
     }
     void TearDown() override { host::services().messageLoop = saved_; }
 
+    // The fan configuration dialog, opened with monitoring on and the fans up to speed, as a
+    // minimum-duty detection needs them.
+    frmFanConfig* openFanConfigWithFansRunning()
+    {
+        click(main(), "cmdConfigFans");
+        program().link.write(0x40, 0x01);
+        host.clock.advance(2.0);
+        return program().windows.find<frmFanConfig>();
+    }
     // Runs one poll tick with `during` posted on the first turn of the tick's first transfer.
     void tickWith(const std::function<void()>& during)
     {
@@ -217,22 +228,21 @@ TEST_F(LinkWaitTest, ClosingTheMainWindowDuringATickEndsCleanly)
 // nor the detection window goes while the click that started the detection still runs in them.
 TEST_F(LinkWaitTest, ClosingTheMainWindowDuringTheDetectionEndsCleanly)
 {
-    click(main(), "cmdConfigFans");
-    auto* fans = program().windows.find<frmFanConfig>();
+    frmFanConfig* fans = openFanConfigWithFansRunning();
     ASSERT_NE(fans, nullptr);
-    program().link.write(0x40, 0x01);  // monitoring on, the fans up to speed
-    host.clock.advance(2.0);
     const uint8_t fanControl = chip().peek(0x5C);
     QPointer<frmFanConfig> fanWindow(fans);
     QPointer<frmAutoDetect> detectWindow;
     bool detecting = false;
     bool closed = false;
+    double closedAt = 0;
     bool stayedWhileDetecting = true;
     loop.onTurn = [&] {
         if (closed || state().linkBusy) return;
         if (auto* w = program().windows.find<frmAutoDetect>()) {
             detectWindow = w;
             closed = true;
+            closedAt = host.clock.elapsed();
             post(&main(), [this] { main().close(); });
         }
     };
@@ -246,11 +256,47 @@ TEST_F(LinkWaitTest, ClosingTheMainWindowDuringTheDetectionEndsCleanly)
     loop.onTurn = nullptr;
     loop.watch = nullptr;
     ASSERT_TRUE(closed) << "the detection never waited";
+    // Stopped at its next wait and restored, not after its trials (one trial takes 6.5 s or more).
+    EXPECT_LT(host.clock.elapsed() - closedAt, 3.0);
     EXPECT_TRUE(stayedWhileDetecting);
     EXPECT_TRUE(program().windows.ended());
     EXPECT_TRUE(takeBoxes().empty());
     EXPECT_EQ(program().windows.find<frmAutoDetect>(), nullptr);
     EXPECT_EQ(chip().peek(0x5C), fanControl);  // the fan's control as it was
+}
+
+// A user action that comes while the detection drives a fan by hand waits for the detection and
+// runs once it is over: the detection's trials and its restore of the fan's registers are
+// undisturbed, and what the action wrote is what the chip keeps.
+TEST_F(LinkWaitTest, AnActionDuringTheDetectionRunsOnceItIsOver)
+{
+    frmFanConfig* fans = openFanConfigWithFansRunning();
+    ASSERT_NE(fans, nullptr);
+    constexpr uint8_t kUsersDuty = 0x33;
+    ASSERT_NE(chip().peek(0x30), kUsersDuty);
+    bool posted = false;
+    int runs = 0;
+    bool ranDuringTheDetection = false;
+    loop.onTurn = [&] {
+        if (posted || state().linkBusy || !program().windows.find<frmAutoDetect>()) return;
+        posted = true;
+        post(&main(), [&] {
+            runHandler([&] {
+                ++runs;
+                ranDuringTheDetection = program().windows.find<frmAutoDetect>() != nullptr;
+                program().link.write(0x30, kUsersDuty);
+            });
+        });
+    };
+    control<QPushButton>(*fans, "cmdAuto(0)")->click();
+    loop.onTurn = nullptr;
+    ASSERT_TRUE(posted) << "the detection never waited";
+    EXPECT_EQ(runs, 1);
+    EXPECT_FALSE(ranDuringTheDetection);
+    EXPECT_NE(control<QLineEdit>(*fans, "txtMinPWM(0)")->text(), "50");  // a duty was found
+    EXPECT_EQ(chip().peek(0x30), kUsersDuty);
+    EXPECT_FALSE(LinkCalls::instance().mustWait());
+    EXPECT_TRUE(takeBoxes().empty());
 }
 
 // Finish on the motherboard row, with a second Finish, a Cancel and a close of the wizard

@@ -111,6 +111,54 @@ TEST(LinkCalls, ACallOutsideEveryHandlerPostsItsWaitingActions)
     EXPECT_EQ(runs, 1);
 }
 
+// An operation that holds the link between calls of its own (a detection driving a fan): user
+// actions wait until the hold has ended and the handler that took it has returned, ticks are not
+// held up, a cancel reaches the holder, and a hold outside every handler posts what waited.
+TEST(LinkCalls, AHoldKeepsActionsWaitingUntilItAndItsHandlerAreOver)
+{
+    LinkCalls calls;
+    int posts = 0;
+    calls.setPoster([&] { ++posts; });
+    std::vector<std::string> log;
+    bool cancelled = false;
+    {
+        Handler autoDetect(calls);
+        {
+            LinkHold hold([&] { cancelled = true; }, calls);
+            EXPECT_TRUE(calls.mustWait());
+            EXPECT_FALSE(calls.busy());  // a tick runs between the holder's own calls
+            calls.defer([&] { log.push_back("slider"); });
+            {
+                Handler tick(calls);
+                calls.callBegins();
+                calls.callEnds();
+            }
+            EXPECT_TRUE(log.empty());
+            calls.cancelHolds();
+            EXPECT_TRUE(cancelled);
+        }
+        EXPECT_FALSE(calls.mustWait());
+        {
+            Handler nested(calls);  // the hold is over, the handler that took it is not
+        }
+        EXPECT_TRUE(log.empty());
+        log.push_back("detection ends");
+    }
+    EXPECT_EQ(log, (std::vector<std::string>{"detection ends", "slider"}));
+    EXPECT_EQ(posts, 0);
+
+    {
+        LinkHold hold(nullptr, calls);
+        calls.defer([&] { log.push_back("click"); });
+        calls.callBegins();
+        calls.callEnds();
+        EXPECT_EQ(posts, 0);  // still held
+    }
+    EXPECT_EQ(posts, 1);
+    calls.runWaiting();
+    EXPECT_EQ(log.back(), "click");
+}
+
 // A link call that fails leaves the link free; the busy mark of an outer call is kept.
 TEST(LinkCalls, AFailedLinkCallLeavesTheLinkFree)
 {
