@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QMetaObject>
+#include <QPointer>
 #include <QPushButton>
 
 #include <cmath>
@@ -33,14 +34,15 @@ namespace {
 namespace fs = std::filesystem;
 
 // Each turn moves the fake clock on by 10 ms, lets the poll tick when its timer runs (as Qt's
-// timer would), optionally runs Qt's own event loop, and then what the test asks.
+// timer would; not once the window that owns it has gone), optionally runs Qt's own event loop,
+// and then what the test asks.
 class PollingLoop final : public host::MessageLoop {
 public:
-    PollingLoop(host::FakeClock& clock, FormTimer& poll, bool qtEvents) : clock_(clock), poll_(poll), qt_(qtEvents) {}
+    PollingLoop(host::FakeClock& clock, FormTimer& poll, bool qtEvents) : clock_(clock), poll_(&poll), qt_(qtEvents) {}
     void processEvents() override
     {
         clock_.advance(0.01);
-        if (poll_.running()) emit poll_.Timer();
+        if (poll_ && poll_->running()) emit poll_->Timer();
         if (qt_) QCoreApplication::processEvents();
         if (onTurn) onTurn();
     }
@@ -48,7 +50,7 @@ public:
 
 private:
     host::FakeClock& clock_;
-    FormTimer& poll_;
+    QPointer<FormTimer> poll_;
     bool qt_;
 };
 
@@ -71,13 +73,20 @@ protected:
     // Opens "Log Data", keeps only the given columns and applies: the log runs until it ends.
     void logColumns(std::initializer_list<int> columns, const fs::path& file)
     {
+        frmLogSelect* dialog = chooseColumns(columns, file);
+        ASSERT_NE(dialog, nullptr);
+        dialog->cmdApply->click();
+    }
+    // Opens "Log Data" and keeps only the given columns, the file name to be given when asked.
+    frmLogSelect* chooseColumns(std::initializer_list<int> columns, const fs::path& file)
+    {
         click(main(), "cmdLogStart");
         frmLogSelect* dialog = program().windows.find<frmLogSelect>();
-        ASSERT_NE(dialog, nullptr);
+        if (!dialog) return nullptr;
         for (QCheckBox* box : dialog->chkLogVar) box->setChecked(false);
         for (int c : columns) dialog->chkLogVar[static_cast<size_t>(c)]->setChecked(true);
         host.dialogs.answer(file.string());
-        dialog->cmdApply->click();
+        return dialog;
     }
     static std::vector<std::string> linesOf(const fs::path& p)
     {
@@ -209,6 +218,40 @@ TEST_F(MonitoringLogAppTest, ClosingTheMainWindowClosesTheLog)
     logColumns({0}, dir / "end.xls");
     EXPECT_TRUE(program().windows.ended());
     EXPECT_FALSE(program().log.logging());
+    const std::vector<std::string> lines = linesOf(dir / "end.xls");
+    ASSERT_EQ(lines.size(), 3u);  // header, rows at 0 and .1 s
+    EXPECT_EQ(lines[2].substr(0, 4), " .1\t");
+}
+
+// The same on Qt's own loop, with Apply clicked from inside the event loop as a user clicks it:
+// the windows go while the log's loop still runs in the dialog's Apply, the loop returns without
+// touching them, and they are deleted once control is back in the event loop.
+TEST_F(MonitoringLogAppTest, ClosingTheMainWindowOnQtsLoopClosesTheLog)
+{
+    PollingLoop loop(host.clock, *main().visual_timer, true);
+    host::services().messageLoop = &loop;
+    ct().Text1->setText(".1");
+    frmLogSelect* dialog = chooseColumns({0}, dir / "end.xls");
+    ASSERT_NE(dialog, nullptr);
+    QPointer<frmLogSelect> dialogWindow(dialog);
+    QPointer<MainForm> mainWindow(&main());
+    const double start = host.clock.elapsed();
+    bool closed = false;
+    loop.onTurn = [&] {
+        if (closed || host.clock.elapsed() - start < 0.15) return;
+        closed = true;
+        QMetaObject::invokeMethod(
+            mainWindow, [&mainWindow] { mainWindow->close(); }, Qt::QueuedConnection);
+    };
+    QMetaObject::invokeMethod(dialog->cmdApply, &QPushButton::click, Qt::QueuedConnection);
+    QCoreApplication::processEvents();
+    loop.onTurn = nullptr;
+    ASSERT_TRUE(closed) << "the log never ran";
+    EXPECT_TRUE(program().windows.ended());
+    EXPECT_FALSE(program().log.logging());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(mainWindow);
+    EXPECT_FALSE(dialogWindow);
     const std::vector<std::string> lines = linesOf(dir / "end.xls");
     ASSERT_EQ(lines.size(), 3u);  // header, rows at 0 and .1 s
     EXPECT_EQ(lines[2].substr(0, 4), " .1\t");
