@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "evalapp/link/program.h"
@@ -187,20 +186,13 @@ void frmOpPoint::chkHeat1(int value)
 void frmOpPoint::closeEvent(QCloseEvent* event)
 {
     event->accept();
-    closeWhenLinkFree();
-}
-
-void frmOpPoint::closeWhenLinkFree()
-{
-    if (program_.windows.find<frmOpPoint>() != this) return;
-    if (program_.state.linkBusy) {
-        // A link call is in progress and its transfer runs the message loop: the test stops now,
-        // the close completes once the call has returned.
-        tmrOpPoint->Enabled(false);
-        QTimer::singleShot(0, this, [this] { closeWhenLinkFree(); });
-        return;
-    }
-    runHandler([this] { program_.windows.unload(kName); });
+    // The test stops at once; the unload (which writes the registers back) runs through the
+    // handler boundary, so a close that comes while a link call runs the message loop (Start's
+    // writes) completes once the handler that made the call has returned.
+    tmrOpPoint->Enabled(false);
+    runHandler([this] {
+        if (program_.windows.find<frmOpPoint>() == this) program_.windows.unload(kName);
+    });
 }
 
 }  // namespace qx::app

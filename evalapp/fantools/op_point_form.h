@@ -67,8 +67,6 @@ private:
     void chkHeat1(int value) override;
 
     void stopTest();
-    // The user's close: at once, or once the link call in progress has returned.
-    void closeWhenLinkFree();
 
     Program& program_;
     // The main window that opened the demo (it stays while the demo is open, its own close

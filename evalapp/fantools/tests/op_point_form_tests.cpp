@@ -141,8 +141,8 @@ public:
 };
 
 // A close that arrives while Start's writes run the message loop stops the test at once and
-// completes when the writes have returned: no transfer starts inside another, and the registers
-// end as they were before the window opened.
+// completes when Start has returned: no transfer starts inside another, Start's writes come
+// whole before the write-back, and the registers end as they were before the window opened.
 TEST_F(OpPointFormTest, ACloseDuringStartsWritesCompletesWhenTheyHaveReturned)
 {
     const std::vector<uint8_t> before = demoRegisterValues();
@@ -160,10 +160,6 @@ TEST_F(OpPointFormTest, ACloseDuringStartsWritesCompletesWhenTheyHaveReturned)
     protocol->RelativeDelayOn(false);
     protocol->Delay(0);
     EXPECT_GT(loop.turns, 0);
-    EXPECT_FALSE(w.tmrOpPoint->Enabled());
-    ASSERT_NE(program().windows.find<frmOpPoint>(), nullptr);  // the close waits for the link
-
-    QCoreApplication::processEvents();
     EXPECT_EQ(program().windows.find<frmOpPoint>(), nullptr);
     const std::vector<std::string> writes = chipWrites();
     ASSERT_GE(writes.size(), 14u);
