@@ -1,6 +1,5 @@
 #include "evalapp/fantools/fan_config_form.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
@@ -19,6 +18,7 @@
 #include "evalapp/link/program.h"
 #include "evalapp/ui/form_controls.h"
 #include "evalapp/ui/handler_boundary.h"
+#include "evalapp/ui/wait_cursor.h"
 #include "platform/host/host.h"
 
 namespace qx::app {
@@ -44,14 +44,6 @@ void setText(QLineEdit* box, const std::string& text)
     if (box->text().toStdString() != text) box->setText(QString::fromStdString(text));
 }
 std::string textOf(QComboBox* box) { return box->currentText().toStdString(); }
-
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 }  // namespace
 

@@ -1,6 +1,5 @@
 #include "evalapp/mainwindow/save_registers_form.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -11,6 +10,7 @@
 
 #include "evalapp/link/program.h"
 #include "evalapp/ui/handler_boundary.h"
+#include "evalapp/ui/wait_cursor.h"
 
 namespace qx::app {
 
@@ -64,10 +64,7 @@ void frmSaveReg::Form_Load()
 {
     lstRegisters->clear();
     cmdSave->setVisible(save_.pathChosen());
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    struct RestoreCursor {
-        ~RestoreCursor() { QApplication::restoreOverrideCursor(); }
-    } restore;
+    const WaitCursor wait;
     for (const std::string& line : save_.load()) lstRegisters->addItem(QString::fromStdString(line));
 }
 

@@ -124,6 +124,15 @@ std::vector<std::string> AppTest::switchTransfers()
     return out;
 }
 
+std::vector<std::string> AppTest::chipWrites()
+{
+    std::vector<std::string> writes;
+    for (const std::string& t : busTransfers())
+        if (t.size() == 10 && t[2] == '[' && t.compare(5, 3, "]<-") == 0)
+            writes.push_back(t.substr(3, 2) + "<-" + t.substr(8, 2));
+    return writes;
+}
+
 void AppTest::clearBus() { board().bus().clearLogs(); }
 
 std::vector<host::RecordedBox> AppTest::takeBoxes()

@@ -80,6 +80,8 @@ public:
     std::vector<std::string> busTransfers();
     // Only the transfers with the switch devices.
     std::vector<std::string> switchTransfers();
+    // The chip's register writes ("67<-3C"), switch devices left out.
+    std::vector<std::string> chipWrites();
     void clearBus();
     // Boxes shown since the last call.
     std::vector<host::RecordedBox> takeBoxes();

@@ -54,14 +54,6 @@ protected:
                 regs.push_back(std::stoi(t.substr(3, 2), nullptr, 16));
         return regs;
     }
-    std::vector<std::string> chipWrites()
-    {
-        std::vector<std::string> writes;
-        for (const std::string& t : busTransfers())
-            if (t.size() == 10 && t[2] == '[' && t.compare(5, 3, "]<-") == 0)
-                writes.push_back(t.substr(3, 2) + "<-" + t.substr(8, 2));
-        return writes;
-    }
 
     // The newest point of a trace, and how many it has.
     static double lastPoint(controls::StripChart& chart, int trace)

@@ -97,7 +97,7 @@ public:
         return out;
     }
     // The chip writes on the bus, switch devices left out.
-    Transfers chipWrites()
+    Transfers chipWriteTransfers()
     {
         Transfers out;
         for (const std::string& t : busTransfers())
@@ -289,7 +289,7 @@ TEST_F(ReadWriteTabTest, BitClickFlipsExactlyThatBitInTheChip)
         const Transfers bus = busTransfers();
         ASSERT_GE(bus.size(), 3u);
         EXPECT_EQ(bus.front(), readOf(c.reg, c.before));
-        EXPECT_EQ(chipWrites(), (Transfers{writeOf(c.reg, c.written)}));
+        EXPECT_EQ(chipWriteTransfers(), (Transfers{writeOf(c.reg, c.written)}));
         EXPECT_EQ(bus.back(), readOf(c.reg, c.written));
         EXPECT_EQ(digits(), binary(c.written));
         EXPECT_EQ(text(rw->lblRegValHex), hexText(c.written));
@@ -302,7 +302,7 @@ TEST_F(ReadWriteTabTest, BitClickFlipsExactlyThatBitInTheChip)
     clickBit(4);
     clickBit(4);
     EXPECT_EQ(chip().peek(kTest1), 0x5A);
-    EXPECT_EQ(chipWrites(), (Transfers{writeOf(kTest1, 0x4A), writeOf(kTest1, 0x5A)}));
+    EXPECT_EQ(chipWriteTransfers(), (Transfers{writeOf(kTest1, 0x4A), writeOf(kTest1, 0x5A)}));
 
     // A bit the chip does not keep flips back on screen.
     start();
@@ -312,7 +312,7 @@ TEST_F(ReadWriteTabTest, BitClickFlipsExactlyThatBitInTheChip)
     chip().poke(kTest1, 0xA0);
     select(kTest1Position);
     clickBit(0);
-    EXPECT_EQ(chipWrites(), (Transfers{writeOf(kTest1, 0xA1)}));
+    EXPECT_EQ(chipWriteTransfers(), (Transfers{writeOf(kTest1, 0xA1)}));
     EXPECT_EQ(digits(), "10100000");
     chip().afterWrite = nullptr;
 }
@@ -359,7 +359,7 @@ TEST_F(ReadWriteTabTest, HexEntryWritesOrRefuses)
         EXPECT_EQ(rw->Text6->text().toStdString(), c.hexAfter);
         EXPECT_EQ(rw->Text7->text().toStdString(), c.decAfter);
         if (c.written) {
-            EXPECT_EQ(chipWrites(), (Transfers{writeOf(kTest1, c.value)}));
+            EXPECT_EQ(chipWriteTransfers(), (Transfers{writeOf(kTest1, c.value)}));
             EXPECT_EQ(chip().peek(kTest1), c.value);
             EXPECT_EQ(busTransfers().back(), readOf(kTest1, c.value));
             EXPECT_EQ(text(rw->lblRegValHex), hexText(c.value));
@@ -375,9 +375,9 @@ TEST_F(ReadWriteTabTest, HexEntryWritesOrRefuses)
     // "0" refused leaves "00", which the next press writes.
     rw->Text6->setText("0");
     rw->Command4->click();
-    EXPECT_TRUE(chipWrites().empty());
+    EXPECT_TRUE(chipWriteTransfers().empty());
     rw->Command4->click();
-    EXPECT_EQ(chipWrites(), (Transfers{writeOf(kTest1, 0x00)}));
+    EXPECT_EQ(chipWriteTransfers(), (Transfers{writeOf(kTest1, 0x00)}));
 }
 
 // Typed decimal entries: 1 to 3 decimal digits up to 255 are written and the hexadecimal box
@@ -408,7 +408,7 @@ TEST_F(ReadWriteTabTest, DecimalEntryWritesOrRefuses)
         EXPECT_EQ(rw->Text6->text().toStdString(), c.hexAfter);
         if (c.written) {
             EXPECT_EQ(rw->Text7->text().toStdString(), c.typed);
-            EXPECT_EQ(chipWrites(), (Transfers{writeOf(kTest1, c.value)}));
+            EXPECT_EQ(chipWriteTransfers(), (Transfers{writeOf(kTest1, c.value)}));
             EXPECT_EQ(busTransfers().back(), readOf(kTest1, c.value));
             EXPECT_EQ(buttonColour(*rw->Command4), kColourGreen);
             EXPECT_EQ(buttonColour(*rw->Command5), kColourGreen);

@@ -1,6 +1,5 @@
 #include "evalapp/wizard/init_form.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QFont>
 #include <QFrame>
@@ -21,6 +20,7 @@
 #include "evalapp/ui/handler_boundary.h"
 #include "evalapp/ui/program_end.h"
 #include "evalapp/ui/row_columns.h"
+#include "evalapp/ui/wait_cursor.h"
 #include "platform/controls/progress_bar.h"
 #include "platform/host/host.h"
 
@@ -30,15 +30,6 @@ namespace {
 
 // Parallel-port data lines 4 to 7, held high from the load on.
 constexpr uint8_t kLinesHeldHigh = 240;
-
-// The hourglass pointer for as long as it lives.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 QLabel* makeLabel(QWidget* parent, const char* name, const QString& text = {})
 {

@@ -45,15 +45,6 @@ public:
         return *w;
     }
     uint8_t chipRegister(uint8_t reg) { return board().chip().peek(reg); }
-    // The chip's register writes ("67<-3C") since the bus was last cleared.
-    std::vector<std::string> chipWrites()
-    {
-        std::vector<std::string> writes;
-        for (const std::string& t : busTransfers())
-            if (t.size() == 10 && t[2] == '[' && t.compare(5, 3, "]<-") == 0)
-                writes.push_back(t.substr(3, 2) + "<-" + t.substr(8, 2));
-        return writes;
-    }
     static std::string hex(uint8_t b) { return testing::hexByte(b); }
     std::vector<std::string> expectedWriteBack(const std::vector<uint8_t>& values)
     {
