@@ -58,21 +58,26 @@ void openPorts(Irp* irp)
     else g_grants.emplace_back(caller, 1);
 }
 
-// Takes one grant of the caller back; its permission goes with its last grant, and map 1 closes
-// when no process holds a grant any more. Other processes keep theirs.
-void closePorts()
+// Takes every grant of a process back; map 1 closes when no process holds a grant any more.
+// Other processes keep theirs.
+void revoke(Process* process)
 {
-    if (!g_ioMap) return;
-    Process* caller = IoGetCurrentProcess();
-    auto* g = grantsOf(caller);
-    if (!g) return;
-    if (--g->second > 0) return;
-    std::erase_if(g_grants, [caller](const auto& e) { return e.first == caller; });
-    Ke386IoSetAccessProcess(caller, 0);
-    if (!g_grants.empty()) return;
+    if (!grantsOf(process)) return;
+    std::erase_if(g_grants, [process](const auto& e) { return e.first == process; });
+    Ke386IoSetAccessProcess(process, 0);
+    if (!g_grants.empty() || !g_ioMap) return;
     std::memset(g_ioMap, 0xFF, kIoMapBytes);  // map 1 must not stay all-open for anyone
     Ke386SetIoAccessMap(1, g_ioMap);
     freeMap();
+}
+
+// Takes one grant of the caller back; its permission goes with its last grant.
+void closePorts()
+{
+    Process* caller = IoGetCurrentProcess();
+    auto* g = grantsOf(caller);
+    if (!g || --g->second > 0) return;
+    revoke(caller);
 }
 
 void readPort(Irp* irp)
@@ -168,6 +173,17 @@ NTSTATUS onDeviceControl(DeviceObject*, Irp* irp)
     return status;
 }
 
+// The caller's handle to the device closes (it unloaded, or it ended without unloading): what it
+// was granted goes with it.
+NTSTATUS onCleanup(DeviceObject*, Irp* irp)
+{
+    revoke(IoGetCurrentProcess());
+    irp->status = kStatusSuccess;
+    irp->information = 0;
+    IoCompleteRequest(irp, 0);
+    return kStatusSuccess;
+}
+
 void onUnload(DriverObject*)
 {
     IoDeleteSymbolicLink(kUnloadLinkName);
@@ -190,6 +206,7 @@ extern "C" NTSTATUS DriverEntry(DriverObject* driver, const char*)
     }
     driver->majorFunction[IrpCreate] = onCreate;
     driver->majorFunction[IrpDeviceControl] = onDeviceControl;
+    driver->majorFunction[IrpCleanup] = onCleanup;
     driver->driverUnload = onUnload;
     return kStatusSuccess;
 }

@@ -309,24 +309,29 @@ TEST_F(InstallTest, TwoProcessesShareTheDriver)
     }
 }
 
-// A driver left running by a process that ended without its unload is reused; the reuser's
-// unload leaves it installed, as it is not the reuser's to remove.
+// A driver left running by a process that ended without its unload is reused; the ended
+// process's grant went with its handle, and the reuser's unload leaves the driver installed, as it
+// is not the reuser's to remove, with map 1 closed and nothing of it allocated.
 TEST_F(InstallTest, ADriverLeftRunningByAnEndedProcessIsReusedAndLeftInstalled)
 {
     Process& ended = machine.startProcess();
     MbComms gone(ended, libraryModule());
     ASSERT_TRUE(gone.EntryPoint(kAttach));
-    machine.endProcess(ended);  // no detach: the service stays, with its permission map
+    machine.endProcess(ended);  // no detach: the service stays
     ASSERT_NE(machine.service("XAMIO"), nullptr);
+    EXPECT_EQ(machine.kernel().outstandingAllocations(), 0u);
+    EXPECT_EQ(machine.kernel().ioAccessMap(), portio::closedIoMap());
 
     MbComms lib(proc, libraryModule());
     ASSERT_TRUE(lib.EntryPoint(kAttach));
     EXPECT_EQ(count(proc.trace, "CreateService"), 0);
-    EXPECT_EQ(machine.kernel().outstandingAllocations(), 1u);  // the new grant freed the old map
+    EXPECT_EQ(machine.kernel().outstandingAllocations(), 1u);
     ASSERT_TRUE(lib.EntryPoint(kDetach));
     EXPECT_EQ(count(proc.trace, "DeleteService"), 0);
     EXPECT_NE(machine.service("XAMIO"), nullptr);
     EXPECT_FALSE(proc.ports().allows(0xCF8, 4));
+    EXPECT_EQ(machine.kernel().outstandingAllocations(), 0u);
+    EXPECT_EQ(machine.kernel().ioAccessMap(), portio::closedIoMap());
 }
 
 }  // namespace
