@@ -324,6 +324,10 @@ void VisualDisplayTab::connectHandlers()
         connect(SSPanel11[static_cast<size_t>(i)], &controls::Lamp::MouseMove, this,
                 [this] { form_.move_mouse_away(); });
     }
+    // The moved element is taken when the step comes: a step that waits for a link call runs after
+    // the write before it, which selects other elements on its way.
+    for (auto step : {&Gauge::Scroll, &Gauge::Change})
+        connect(limits_gauge, step, this, [this] { gaugeStepElement_ = limits_gauge->Element(); });
     connect(limits_gauge, &Gauge::Scroll, this, dragHandler([this] { limits_gauge_Scroll(); }));
     connect(limits_gauge, &Gauge::Change, this, dragHandler([this] { limits_gauge_Change(); }));
     connect(limits_gauge, &Gauge::MouseMove, this, [this] { limits_gauge_MouseMove(); });
@@ -522,10 +526,9 @@ void VisualDisplayTab::writeWhenLinkFree(bool& pending, const std::function<void
     } while (pending);
 }
 
-// The moved element is kept with the step: a write selects other elements on its way.
+// The element the step moved is selected again: a write selects other elements on its way.
 void VisualDisplayTab::writeGaugeStep()
 {
-    gaugeStepElement_ = limits_gauge->Element();
     writeWhenLinkFree(gaugeWritePending_, [this] {
         limits_gauge->Element(gaugeStepElement_);
         BarGraph_Move();

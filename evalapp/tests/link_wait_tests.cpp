@@ -190,6 +190,35 @@ TEST_F(LinkWaitTest, TheLastDragPositionReachesTheChip)
     EXPECT_EQ(pointer(controls::Gauge::kLowPointer), -10);
 }
 
+// A fan's low pointer dragged on while the previous step's write runs the message loop: that
+// write ends by selecting the other pointer, and the waiting step still writes the low limit.
+TEST_F(LinkWaitTest, ADragStepThatWaitsStillMovesThePointerItCameFrom)
+{
+    select(3);  // fan 1: the low pointer is its tach limit
+    const auto dragLow = [this](double rpm) {
+        gauge().Element(controls::Gauge::kLowPointer);
+        gauge().PointerValue(rpm);
+        emit gauge().Scroll();
+    };
+    const auto tachLimit = [this] { return chip().peek(0x55) * 256 + chip().peek(0x54); };
+    dragLow(1500);
+    const int limitFor1500 = tachLimit();
+    dragLow(1000);
+    ASSERT_NE(tachLimit(), limitFor1500);
+
+    bool posted = false;
+    loop.onTurn = [&] {
+        if (posted || !state().linkBusy) return;
+        posted = true;
+        post(&main(), [&] { dragLow(1500); });
+    };
+    dragLow(1200);
+    loop.onTurn = nullptr;
+    ASSERT_TRUE(posted);
+    EXPECT_EQ(tachLimit(), limitFor1500);
+    EXPECT_TRUE(takeBoxes().empty());
+}
+
 // Closing the main window in the middle of a tick: the timers stop at once, the window stays
 // until the tick has returned, then the program ends with both heaters off.
 TEST_F(LinkWaitTest, ClosingTheMainWindowDuringATickEndsCleanly)

@@ -501,7 +501,10 @@ void StripChart::wheelEvent(QWheelEvent* event)
     const int notches = d_->wheelTurn / kWheelNotch;
     d_->wheelTurn -= notches * kWheelNotch;
     if (notches == 0 || d_->fixedX) return;
-    VisiblePoints(static_cast<int>(std::lround(d_->visiblePoints * std::pow(0.5, notches))));
+    // Bounded before the conversion: a long turn outwards must not wrap round to a close zoom.
+    const double wanted =
+        std::clamp(d_->visiblePoints * std::pow(0.5, notches), double{kFewestVisiblePoints}, double{kHistoryPoints});
+    VisiblePoints(static_cast<int>(std::lround(wanted)));
 }
 
 }  // namespace qx::controls

@@ -146,7 +146,7 @@ TEST(StripChartWheel, ZoomsTheStepsShownWithinTheHistory)
     const struct {
         int notches;
         int visible;
-    } steps[] = {{-1, 12000}, {-2, 48000}, {-1, 60000}, {-3, 60000}, {1, 30000}, {4, 1875}};
+    } steps[] = {{-1, 12000}, {-2, 48000}, {-1, 60000}, {-3, 60000}, {1, 30000}, {4, 1875}, {-40, 60000}};
     for (const auto& s : steps) {
         turn(s.notches);
         EXPECT_EQ(chart.VisiblePoints(), s.visible) << s.notches;
