@@ -24,6 +24,7 @@
 #include "evalapp/tests/app_fixture.h"
 #include "evalapp/ui/form_controls.h"
 #include "evalapp/ui/handler_boundary.h"
+#include "evalapp/ui/termination_signals.h"
 #include "evalapp/wizard/init_form.h"
 #include "platform/controls/gauge.h"
 #include "platform/controls/tab_control.h"
@@ -365,6 +366,41 @@ TEST_F(FinishWaitTest, FinishAndCancelDoNothingMoreOnceFinishHasBegun)
     EXPECT_TRUE(program().windows.find<MainForm>()->isVisible());
     EXPECT_TRUE(takeBoxes().empty());
     EXPECT_FALSE(wizard);
+}
+
+// A termination signal while the wizard searches the motherboard's SMBus (its reads run the
+// message loop): the wizard stays until the search has ended, then the program ends.
+TEST_F(FinishWaitTest, ASignalDuringTheSearchEndsTheProgramOnceTheSearchHasEnded)
+{
+    startMachine("wiring=plain,chip=0x5C,bridge=ich4");
+    sim::Machine::instance().southBridge()->host()->latency = 0.01;
+    InitForm& w = openWizard();
+    click(w, "NextCMD");
+    control<CheckBox>(w, "SMBusCheck")->Value(1);
+    QtEventLoop loop(host.clock);
+    host::MessageLoop* saved = host::services().messageLoop;
+    host::services().messageLoop = &loop;
+    QPointer<InitForm> wizard(&w);
+    bool searching = false;
+    bool signalled = false;
+    bool wizardStayed = true;
+    loop.onTurn = [&] {
+        if (searching && !wizard) wizardStayed = false;
+        if (signalled || !searching) return;
+        signalled = true;
+        closeProgram(program());
+    };
+    searching = true;
+    click(w, "NextCMD");
+    searching = false;
+    host::services().messageLoop = saved;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    EXPECT_TRUE(signalled);
+    EXPECT_TRUE(wizardStayed);
+    EXPECT_TRUE(program().windows.ended());
+    EXPECT_FALSE(wizard);
+    EXPECT_FALSE(LinkCalls::instance().mustWait());
 }
 
 }  // namespace
