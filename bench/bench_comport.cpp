@@ -37,6 +37,14 @@ namespace {
 constexpr double kEngineReadTarget = 0.75e-6;    // seconds of the engine's own time a read
 constexpr double kMotherboardReadTarget = 1e-4;  // seconds of processor time a read
 
+// The process's processor time so far, in seconds.
+double processSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 using qx::comport::BitBangedBus;
 using qx::comport::Engine;
 using qx::comport::ParallelPortKit;
@@ -124,14 +132,11 @@ void BM_MotherboardRead(benchmark::State& state)
     {
         auto root = qx::com::CreateObjectAs<KVNComPort06::_KVNComPort>("KVNComPort06.KVNComPort");
         auto mb = root->SMBus();
-        constexpr uint8_t kChip = 0x2E;  // the board's chip, 7-bit
+        constexpr uint8_t kChip = 0x2E;  // the motherboard's chip, 7-bit
         if (mb->PortRead(kChip, 0x3E) != 0x41) state.SkipWithError("the chip does not answer");
-        timespec cpu0{};
-        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu0);
+        const double cpu0 = processSeconds();
         for (auto _ : state) benchmark::DoNotOptimize(mb->PortRead(kChip, 0x3E));
-        timespec cpu1{};
-        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu1);
-        const double cpu = static_cast<double>(cpu1.tv_sec - cpu0.tv_sec) + (cpu1.tv_nsec - cpu0.tv_nsec) * 1e-9;
+        const double cpu = processSeconds() - cpu0;
         state.counters["of_target"] = cpu / static_cast<double>(state.iterations()) / kMotherboardReadTarget;
     }
     Engine::resetDefaultInstance();
@@ -142,15 +147,12 @@ BENCHMARK(BM_MotherboardRead)->ArgName("ali")->Arg(0)->Arg(1)->MeasureProcessCPU
 void BM_MotherboardWaitsAlone(benchmark::State& state)
 {
     qx::host::RealClock clock;
-    timespec cpu0{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu0);
+    const double cpu0 = processSeconds();
     for (auto _ : state) {
         clock.sleepFor(1);
         clock.sleepFor(20);
     }
-    timespec cpu1{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu1);
-    const double cpu = static_cast<double>(cpu1.tv_sec - cpu0.tv_sec) + (cpu1.tv_nsec - cpu0.tv_nsec) * 1e-9;
+    const double cpu = processSeconds() - cpu0;
     state.counters["of_target"] = cpu / static_cast<double>(state.iterations()) / kMotherboardReadTarget;
 }
 BENCHMARK(BM_MotherboardWaitsAlone)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);

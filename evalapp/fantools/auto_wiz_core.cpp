@@ -7,6 +7,7 @@
 #include "common/rounding.h"
 #include "evalapp/fantools/auto_fit.h"
 #include "evalapp/fantools/cycle_time_texts.h"
+#include "evalapp/link/conversions.h"
 #include "evalapp/link/register_map.h"
 
 namespace qx::app {
@@ -87,7 +88,7 @@ WizardLoad loadWizard(RegisterModel& model, RegisterAccess& link)
 
     for (size_t z = 0; z < kZones; ++z) {
         const int16_t r = link.read(reg::Tmin[z]);
-        w.zone[z].tmin = plainNumberText(r > 127 ? r - 256 : r);
+        w.zone[z].tmin = plainNumberText(signedByte(r));
     }
     for (size_t z = 0; z < kZones; ++z)
         w.zone[z].trange = kTrangeCodes[static_cast<size_t>((link.read(kZoneTrange[z]) & 0xF0) / 16)].item;

@@ -166,11 +166,12 @@ QWidget* frmFanConfig::buildTab(int i)
 
 void frmFanConfig::connectTab(int i)
 {
-    // A list reacts to choosing an item; typing only changes the text the writer will read.
+    // A list reacts to choosing an item; typing only changes the text the writer will read (never
+    // in the middle of an Apply whose transfers run the message loop: the latest text waits).
     auto list = [&](QComboBox* box, std::string FanControls::*field, FanSetting setting) {
-        connect(box, &QComboBox::editTextChanged, this, [this, box, i, field] {
-            if (!mirroring_) model_.controls[at(i)].*field = textOf(box);
-        });
+        connect(box, &QComboBox::editTextChanged, this, dragHandler([this, box, i, field] {
+                    if (!mirroring_) model_.controls[at(i)].*field = textOf(box);
+                }));
         connect(box, &QComboBox::activated, this, handler([this, box, i, field, setting] {
                     model_.controls[at(i)].*field = textOf(box);
                     edited(setting, i);

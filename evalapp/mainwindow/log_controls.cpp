@@ -2,6 +2,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 
 #include "evalapp/link/program.h"
 #include "evalapp/mainwindow/control_tab.h"
@@ -29,10 +30,7 @@ void LogControlsView::cmdLogStart_Click() { program_.windows.open<frmLogSelect>(
 
 void LogControlsView::MakeLog_CMD_Click() { program_.log.MakeLog_CMD_Click(); }
 
-void LogControlsView::Check3_Click()
-{
-    if (!mirroring_) program_.log.Check3_Click(tab_.Check3->Value());
-}
+void LogControlsView::Check3_Click() { program_.log.Check3_Click(tab_.Check3->Value()); }
 
 void LogControlsView::Text1_Change()
 {
@@ -52,12 +50,11 @@ void LogControlsView::closeColumnDialog() { program_.windows.unload(frmLogSelect
 
 void LogControlsView::showControls(const LogControls& c)
 {
-    mirroring_ = true;
-    struct Done {
-        bool& flag;
-        ~Done() { flag = false; }
-    } done{mirroring_};
-    tab_.Check3->Value(c.check3Value);
+    {
+        // Showing the log's state is not a click (not even one that waits for a link call).
+        const QSignalBlocker quiet(tab_.Check3);
+        tab_.Check3->Value(c.check3Value);
+    }
     tab_.Check3->setEnabled(c.check3Enabled);
     tab_.Check3->setText(QString::fromStdString(c.check3Caption));
     tab_.Label1->setEnabled(c.countLabelsEnabled);

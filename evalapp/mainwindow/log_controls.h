@@ -37,7 +37,6 @@ private:
     ControlTab& tab_;
     MainForm& form_;
     Program& program_;
-    bool mirroring_ = false;
 };
 
 }  // namespace qx::app

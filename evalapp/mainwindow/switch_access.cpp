@@ -35,7 +35,7 @@ void LampShape::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::black);
-    p.setBrush(QColor(fillColor_ & 0xFF, (fillColor_ >> 8) & 0xFF, (fillColor_ >> 16) & 0xFF));
+    p.setBrush(colourOf(fillColor_));
     const int d = std::min(width(), height()) - 2;
     p.drawEllipse(QRect((width() - d) / 2, (height() - d) / 2, d, d));
 }
