@@ -60,9 +60,12 @@ void LinkCalls::runWaiting()
     if (handlers_ == 0) runDue();
 }
 
+void LinkCalls::runWaitingAtIdle() { runDue(true); }
+
 // An action is due once the handler whose link call it waited for has returned: its level is
-// above the handlers still running (or every handler has returned).
-void LinkCalls::runDue()
+// above the handlers still running (or every handler has returned); at an idle point of that
+// handler, its level is the handlers' own.
+void LinkCalls::runDue(bool atIdle)
 {
     if (running_) return;
     running_ = true;
@@ -70,7 +73,8 @@ void LinkCalls::runDue()
         bool& flag;
         ~Reset() { flag = false; }
     } reset{running_};
-    while (!waiting_.empty() && !mustWait() && (waiting_.front().level > handlers_ || handlers_ == 0)) {
+    while (!waiting_.empty() && !mustWait() &&
+           (waiting_.front().level > handlers_ || handlers_ == 0 || (atIdle && waiting_.front().level == handlers_))) {
         std::function<void()> action = std::move(waiting_.front().action);
         waiting_.pop_front();
         action();

@@ -64,6 +64,10 @@ public:
     void setPoster(std::function<void()> post) { post_ = std::move(post); }
     // Runs the waiting actions once no link call and no handler is in progress.
     void runWaiting();
+    // The handler in progress has come to a point where it waits on the user, turning the loop
+    // (the monitoring log between rows): the actions that waited for its own link calls run now,
+    // rather than when it returns.
+    void runWaitingAtIdle();
 
 private:
     struct Waiting {
@@ -71,7 +75,7 @@ private:
         const void* key;
         int level;  // the handler level at which the link call it waited for began
     };
-    void runDue();
+    void runDue(bool atIdle = false);
 
     int calls_ = 0;
     int handlers_ = 0;

@@ -7,6 +7,7 @@
 #include "common/errors.h"
 #include "common/number_text.h"
 #include "common/rounding.h"
+#include "evalapp/link/link_calls.h"
 #include "platform/host/common_dialog.h"
 
 namespace qx::app {
@@ -230,6 +231,7 @@ void MonitoringLog::Log_Loop()
         // Waits for the next row's time, turning the message loop at least once; the stop (by
         // the check box, a failure or the end of the program) ends the log at once.
         do {
+            LinkCalls::instance().runWaitingAtIdle();
             host::processEvents();
             if (s_.Stop_Logging || !file_.isOpen()) return;
         } while (nowMilliseconds() < due);

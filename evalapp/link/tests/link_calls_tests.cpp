@@ -160,6 +160,30 @@ TEST(LinkCalls, AHoldKeepsActionsWaitingUntilItAndItsHandlerAreOver)
 }
 
 // A link call that fails leaves the link free; the busy mark of an outer call is kept.
+// A handler that waits on the user between rows (the monitoring log) runs there the actions that
+// waited for its own link calls, and those queued behind them, in order; not while a call is in
+// progress.
+TEST(LinkCalls, AnIdlePointOfAHandlerRunsWhatWaitedForItsOwnCalls)
+{
+    LinkCalls calls;
+    std::vector<std::string> log;
+    Handler logLoop(calls);
+    calls.callBegins();
+    calls.defer([&] { log.push_back("untick"); });
+    calls.callEnds();
+    {
+        Handler tick(calls);
+        calls.callBegins();
+        calls.defer([&] { log.push_back("drag"); });
+        calls.runWaitingAtIdle();
+        EXPECT_TRUE(log.empty());
+        calls.callEnds();
+    }
+    EXPECT_TRUE(log.empty());  // the tick's end does not run what waits for the log's handler
+    calls.runWaitingAtIdle();
+    EXPECT_EQ(log, (std::vector<std::string>{"untick", "drag"}));
+}
+
 TEST(LinkCalls, AFailedLinkCallLeavesTheLinkFree)
 {
     bool busy = false;

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "evalapp/link/link_calls.h"
 #include "evalapp/link/monitoring_log.h"
 #include "tests/support/fake_host.h"
 
@@ -176,13 +177,18 @@ public:
     std::string delayText() const override { return delay; }
     bool pollRunning() const override { return poll; }
     void setPollRunning(bool running) override { poll = running; }
-    void Get_PWM_Values() override { ++pwmReads; }
+    void Get_PWM_Values() override
+    {
+        ++pwmReads;
+        if (onPwmRead) onPwmRead();
+    }
     void closeColumnDialog() override { ++dialogCloses; }
     void showControls(const LogControls& c) override { shown = c; }
 
     std::string delay = "1";
     bool poll = false;
     int pwmReads = 0;
+    std::function<void()> onPwmRead;  // the read as a link call, with what arrives during it
     int dialogCloses = 0;
     LogControls shown;
 };
@@ -289,6 +295,29 @@ TEST_F(MonitoringLogTest, RowsEverySecondUntilUnticked)
     EXPECT_FALSE(window.poll);  // back as it was
     EXPECT_TRUE(s.Stop_Logging);
     expectIdle();
+    EXPECT_TRUE(host.boxes.shown.empty());
+}
+
+// An untick that arrives during the log's own read at its start (a link call that runs the
+// message loop) waits for that read and stops the log at its first wait, not when the log would
+// otherwise have ended.
+TEST_F(MonitoringLogTest, AnUntickDuringTheLogsOwnReadStopsItAtItsFirstWait)
+{
+    const fs::path file = dir / "run.xls";
+    window.onPwmRead = [this] {
+        LinkCalls& calls = LinkCalls::instance();
+        calls.callBegins();
+        calls.defer([this] { log.Check3_Click(0); });
+        calls.callEnds();
+    };
+    stopAfter(3.5);                         // so that a log the untick does not reach still ends
+    LinkCalls::instance().handlerBegins();  // the log runs in its button's handler
+    runLog(file);
+    LinkCalls::instance().handlerEnds();
+
+    EXPECT_EQ(bytesOf(file), kDefaultHeader + "\r\n" + " 0" + kRowValues + "Total:  0\r\n");
+    expectIdle();
+    EXPECT_EQ(LinkCalls::instance().waiting(), 0u);
     EXPECT_TRUE(host.boxes.shown.empty());
 }
 
