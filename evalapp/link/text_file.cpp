@@ -94,10 +94,14 @@ void replaceFile(const std::string& path, std::string_view bytes)
     const fs::path target(path);
     fs::path temp = target;
     temp += ".tmp";
-    for (int n = 1; fs::exists(temp); ++n) {
+    std::error_code ec;
+    // A name the system cannot look at (too long, a folder that cannot be searched) is a file
+    // that cannot be written, not an error of another kind.
+    for (int n = 1; fs::exists(temp, ec); ++n) {
         temp = target;
         temp += ".tmp" + std::to_string(n);
     }
+    if (ec) throw AutomationError(ErrorCode::PathFileAccess, path);
     bool written = false;
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
@@ -107,7 +111,6 @@ void replaceFile(const std::string& path, std::string_view bytes)
             written = static_cast<bool>(out);
         }
     }
-    std::error_code ec;
     if (written) fs::rename(temp, target, ec);
     if (!written || ec) {
         fs::remove(temp, ec);

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -66,6 +67,7 @@ protected:
     {
         std::vector<std::string> names;
         for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
         return names;
     }
 
@@ -401,14 +403,20 @@ TEST_F(RegisterFileTest, SaveReplacesTheFileOrReportsAndLeavesNothing)
     EXPECT_EQ(dirEntries(), std::vector<std::string>{"setup.sav"});
     EXPECT_TRUE(host.boxes.shown.empty());
 
-    const fs::path unwritable = dir / "no such folder" / "setup.sav";
-    host.dialogs.answer(unwritable.string());
-    ASSERT_TRUE(save.choosePath());
-    EXPECT_FALSE(save.save());
-    EXPECT_FALSE(fs::exists(unwritable.parent_path()));
-    ASSERT_EQ(host.boxes.shown.size(), 1u);
-    EXPECT_EQ(host.boxes.shown[0].icon, host::MsgIcon::Critical);
-    EXPECT_EQ(host.boxes.shown[0].text, "The register values could not be saved to " + unwritable.string() + ".");
+    // Targets that cannot be written: a missing folder, a name too long for the system, a folder.
+    fs::create_directory(dir / "a folder");
+    for (const fs::path& unwritable :
+         {dir / "no such folder" / "setup.sav", dir / (std::string(300, 'a') + ".sav"), dir / "a folder"}) {
+        SCOPED_TRACE(unwritable.filename().string().substr(0, 20));
+        host.boxes.shown.clear();
+        host.dialogs.answer(unwritable.string());
+        ASSERT_TRUE(save.choosePath());
+        EXPECT_FALSE(save.save());
+        ASSERT_EQ(host.boxes.shown.size(), 1u);
+        EXPECT_EQ(host.boxes.shown[0].icon, host::MsgIcon::Critical);
+        EXPECT_EQ(host.boxes.shown[0].text, "The register values could not be saved to " + unwritable.string() + ".");
+        EXPECT_EQ(dirEntries(), (std::vector<std::string>{"a folder", "setup.sav"}));  // nothing left behind
+    }
 }
 
 TEST(TextFileTest, Windows1252BothWays)
