@@ -398,8 +398,8 @@ TEST_F(SMBusTest, EachFamilyCallsItsOwnTransfers)
         t0 = now();
         EXPECT_TRUE(s.DevicePresent(kChip));
         EXPECT_EQ(ports->calls, c.present);
-        EXPECT_NEAR(now() - t0, 0.005, host::FakeClock::kBusyWaitStep);
-        EXPECT_EQ(host.loop.turns, 0);  // a busy wait
+        EXPECT_NEAR(now() - t0, 0.005, 1e-9);
+        EXPECT_EQ(host.loop.turns, 0);  // slept, without a turn of the loop
         EXPECT_FALSE(s.DevicePresent(kNobody));
 
         ports->calls.clear();

@@ -118,8 +118,6 @@ Services& services()
     return s;
 }
 
-void busyWaitPoll() { hostClock().busyWaitRound(); }
-
 void messageBox(const std::string& text, MsgIcon icon, const std::string& title)
 {
     services().messageBox->show(text, title, icon);

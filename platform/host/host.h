@@ -25,10 +25,6 @@ public:
     virtual float secondsSinceMidnight() const = 0;
     // The current local date and time.
     virtual DateTime now() const = 0;
-    // One round of a wait that polls this clock without running the message loop (busyWaitPoll()):
-    // a clock that moves on its own does nothing; a clock that moves only when told moves here,
-    // so that such a wait ends.
-    virtual void busyWaitRound() = 0;
     // Lets the given milliseconds of this clock pass before it returns.
     virtual void sleepFor(uint32_t milliseconds) = 0;
 };
@@ -39,8 +35,6 @@ public:
     uint32_t tickCount() const override;
     float secondsSinceMidnight() const override;
     DateTime now() const override;
-    // The system's time moves by itself: nothing to do.
-    void busyWaitRound() override {}
     // Puts the calling thread to sleep.
     void sleepFor(uint32_t milliseconds) override;
 };
@@ -147,10 +141,6 @@ Services& services();
 inline Clock& hostClock() { return *services().clock; }
 inline void processEvents() { services().messageLoop->processEvents(); }
 inline OsVersionRecord osVersion() { return services().osVersion->read(); }
-
-// One round of a wait that polls hostClock() without running the message loop: the clock's
-// busyWaitRound().
-void busyWaitPoll();
 
 // Shows a message box (the program's title unless one is given).
 void messageBox(const std::string& text, MsgIcon icon = MsgIcon::None, const std::string& title = kProgramTitle);

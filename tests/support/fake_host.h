@@ -18,8 +18,6 @@ class FakeClock final : public Clock {
 public:
     explicit FakeClock(DateTime start = {2026, 1, 1, 12, 0, 0}) : start_(start) {}
     void advance(double seconds) { elapsed_ += seconds; }
-    // How far one round of a busy wait moves this clock (busyWaitPoll()).
-    static constexpr double kBusyWaitStep = 10e-6;
     void setNow(DateTime start)
     {
         start_ = start;
@@ -32,7 +30,6 @@ public:
     uint32_t tickCount() const override;
     float secondsSinceMidnight() const override;
     DateTime now() const override;
-    void busyWaitRound() override { advance(kBusyWaitStep); }
     // Moves the clock on at once: the thread does not sleep.
     void sleepFor(uint32_t milliseconds) override { advance(milliseconds / 1000.0); }
 
@@ -43,7 +40,7 @@ private:
     uint32_t tickOrigin_ = 1000000;
 };
 
-// Counts the turns and may move a fake clock forward with each, so busy waits end.
+// Counts the turns and may move a fake clock forward with each, so that waits that turn the loop end.
 class FakeMessageLoop final : public MessageLoop {
 public:
     explicit FakeMessageLoop(FakeClock* clock = nullptr, double secondsPerTurn = 0.0)

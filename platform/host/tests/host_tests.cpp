@@ -45,32 +45,14 @@ TEST(FakeMessageLoop, CountsTurnsAndMovesTheClock)
     EXPECT_NEAR(hostClock().monotonicSeconds() - t0, 0.03, 1e-12);
 }
 
-TEST(FakeClock, ABusyWaitEndsWithoutTheMessageLoop)
+// A sleep goes to whichever clock is installed: the fake moves by the time slept, without a turn
+// of the message loop.
+TEST(FakeClock, MovesByTheTimeSleptWithoutTheMessageLoop)
 {
     ScopedHostServices h;
-    int polls = 0;
-    while (hostClock().monotonicSeconds() < 0.005) {
-        busyWaitPoll();
-        ++polls;
-    }
-    EXPECT_NEAR(polls, 500, 1);  // 10 microseconds a round
-    EXPECT_EQ(h.loop.turns, 0);
-}
-
-// The waits go to whichever clock is installed: the fake moves by a busy-wait round and by the
-// time slept; with the real clock installed in its place, the fake stays where it is.
-TEST(FakeClock, MovesOnlyByItsOwnWaitsAndOnlyWhenInstalled)
-{
-    ScopedHostServices h;
-    busyWaitPoll();
-    EXPECT_DOUBLE_EQ(h.clock.elapsed(), 10e-6);
     hostClock().sleepFor(250);
-    EXPECT_DOUBLE_EQ(h.clock.elapsed(), 0.25001);
-
-    RealClock real;
-    services().clock = &real;
-    for (int i = 0; i < 100; ++i) busyWaitPoll();
-    EXPECT_DOUBLE_EQ(h.clock.elapsed(), 0.25001);
+    EXPECT_DOUBLE_EQ(h.clock.elapsed(), 0.25);
+    EXPECT_EQ(h.loop.turns, 0);
 }
 
 TEST(MessageBox, RecordedWithTextTitleAndIcon)
