@@ -302,8 +302,9 @@ TEST_F(LinkWaitTest, AnActionDuringTheDetectionRunsOnceItIsOver)
 {
     frmFanConfig* fans = openFanConfigWithFansRunning();
     ASSERT_NE(fans, nullptr);
-    constexpr uint8_t kUsersDuty = 0x33;
-    ASSERT_NE(chip().peek(0x30), kUsersDuty);
+    // The fan's control register, which the detection takes over and restores (its duty register
+    // the chip's automatic control rewrites by itself): the user inverts the output.
+    const uint8_t usersControl = chip().peek(0x5C) ^ 0x10;
     bool posted = false;
     int runs = 0;
     bool ranDuringTheDetection = false;
@@ -314,7 +315,7 @@ TEST_F(LinkWaitTest, AnActionDuringTheDetectionRunsOnceItIsOver)
             runHandler([&] {
                 ++runs;
                 ranDuringTheDetection = program().windows.find<frmAutoDetect>() != nullptr;
-                program().link.write(0x30, kUsersDuty);
+                program().link.write(0x5C, usersControl);
             });
         });
     };
@@ -324,7 +325,7 @@ TEST_F(LinkWaitTest, AnActionDuringTheDetectionRunsOnceItIsOver)
     EXPECT_EQ(runs, 1);
     EXPECT_FALSE(ranDuringTheDetection);
     EXPECT_NE(control<QLineEdit>(*fans, "txtMinPWM(0)")->text(), "50");  // a duty was found
-    EXPECT_EQ(chip().peek(0x30), kUsersDuty);
+    EXPECT_EQ(chip().peek(0x5C), usersControl);
     EXPECT_FALSE(LinkCalls::instance().mustWait());
     EXPECT_TRUE(takeBoxes().empty());
 }
