@@ -3,6 +3,8 @@
 #include <QEvent>
 
 #include "evalapp/link/program.h"
+#include "evalapp/link/skip_on_error.h"
+#include "evalapp/ui/exit_guard.h"
 #include "evalapp/ui/handler_boundary.h"
 #include "evalapp/ui/program_end.h"
 #include "evalapp/ui/termination_signals.h"
@@ -23,6 +25,13 @@ int main(int argc, char** argv)
         // libraries and the (simulated) machine they use, which last until the process ends.
         qx::app::Program program;
         qx::app::TerminationSignals termination(program);
+        // The communications object comes first (the wizard's load, which switches the heaters
+        // on, would make it at its first step; a failure is left for the load to report), so the
+        // exit guard's handler is registered after the libraries and the machine it brings. From
+        // here on an exit() past the program's close (the X display lost while a window is
+        // shown, a library giving up) switches the heaters off too.
+        qx::app::skipOnError([&] { program.link.Com_Link(); });
+        qx::app::ExitGuard exitGuard(program);
         qx::app::runHandler([&] { program.windows.open<qx::app::InitForm>(); });
         result = program.windows.ended() ? 0 : QApplication::exec();
         qx::app::heatersOff(program);

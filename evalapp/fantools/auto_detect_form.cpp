@@ -54,19 +54,24 @@ frmAutoDetect::frmAutoDetect(Program& program) : program_(program), detection_(p
         mirror();
         repaint();
     };
-    detection_.idle = [] { host::processEvents(); };
+    // A step after a wait waits for a link call in progress like a user action; a cancel (the
+    // window closed, the program ending) goes ahead of the actions that wait.
+    detection_.runStep = [](std::function<void()> step, bool urgent) {
+        if (urgent) runUrgently(step);
+        else runHandler(step);
+    };
 }
 
 void frmAutoDetect::hideWindow()
 {
     // Taken off the screen in the middle (the program ends): the detection stops and restores.
-    if (running_) detection_.cancel();
+    if (running()) detection_.cancel();
     hide();
 }
 
 void frmAutoDetect::disposeLater()
 {
-    if (running_) disposeWhenDone_ = true;
+    if (running()) disposeWhenDone_ = true;
     else deleteLater();
 }
 
@@ -77,32 +82,25 @@ void frmAutoDetect::mirror()
     lblPWMTest->setText(QString::fromStdString(detection_.lblPWMTest));
 }
 
-int16_t frmAutoDetect::Min_PWM(int16_t index)
+void frmAutoDetect::start(int16_t index, MinPwmDetection::Finished finished)
 {
-    struct Running {
-        frmAutoDetect& form;
-        explicit Running(frmAutoDetect& f) : form(f) { form.running_ = true; }
-        ~Running()
-        {
-            form.running_ = false;
-            if (form.disposeWhenDone_) form.deleteLater();
-        }
-    } running(*this);
-    const int16_t result = detection_.Min_PWM(index);
-    mirror();
-    return result;
+    detection_.start(index, [this, finished = std::move(finished)](std::optional<int16_t> result) {
+        mirror();
+        if (finished) finished(result);
+        if (disposeWhenDone_) deleteLater();
+    });
 }
 
 void frmAutoDetect::closeEvent(QCloseEvent* event)
 {
-    if (running_) {
-        // The detection ends at its next wait and restores the output; its caller unloads us.
+    if (running()) {
+        // The detection ends at its next step and restores the output; its caller unloads us.
         detection_.cancel();
         event->ignore();
         return;
     }
     event->accept();
-    runHandler([this] { program_.windows.unload(kName); });
+    runAfterHandler([this] { program_.windows.unload(kName); });
 }
 
 }  // namespace qx::app

@@ -33,10 +33,10 @@ public:
     // detection has returned, never under it (the detection's transfers turn the message loop).
     void disposeLater() override;
 
-    // The detection for PWM output and fan index + 1 (MinPwmDetection::Min_PWM). Between the
-    // steps of its waits the message loop turns, so the window repaints and can be closed.
-    int16_t Min_PWM(int16_t index);
-    bool running() const { return running_; }
+    // Starts the detection for PWM output and fan index + 1 (MinPwmDetection::Min_PWM); it goes on
+    // from the message loop and tells `finished` at its end.
+    void start(int16_t index, MinPwmDetection::Finished finished);
+    bool running() const { return detection_.running(); }
     MinPwmDetection& detection() { return detection_; }
 
     QLabel* lblDetermine = nullptr;
@@ -53,7 +53,6 @@ private:
 
     Program& program_;
     MinPwmDetection detection_;
-    bool running_ = false;
     bool disposeWhenDone_ = false;
 };
 

@@ -112,7 +112,7 @@ frmAutoWiz::frmAutoWiz(Program& program) : program_(program)
     layout->addLayout(buttons);
 
     for (int z = 0; z < kZones; ++z) connectZone(z);
-    connect(SSTab1, &controls::TabControl::Click, this, handler([this] { Plot_Fan_Response(); }));
+    connect(SSTab1, &controls::TabControl::Click, this, selectionHandler(SSTab1, [this] { Plot_Fan_Response(); }));
     connect(tmrUpdateTemp, &FormTimer::Timer, this,
             [this] { runLinkTick(*tmrUpdateTemp, program_.state.linkBusy, [this] { tmrUpdateTemp_Timer(); }); });
     connect(cmdOk, &QPushButton::clicked, this, handler([this] { cmdOk_Click(); }));
@@ -321,7 +321,7 @@ void frmAutoWiz::hideWindow()
 void frmAutoWiz::closeEvent(QCloseEvent* event)
 {
     event->accept();
-    runHandler([this] { program_.windows.unload(kName); });
+    runAfterHandler([this] { program_.windows.unload(kName); });
 }
 
 bool frmAutoWiz::eventFilter(QObject* watched, QEvent* event)

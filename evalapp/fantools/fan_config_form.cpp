@@ -306,28 +306,31 @@ void frmFanConfig::unloadOrCancel()
     program_.windows.unload(kName);
 }
 
+// The detection runs on from the message loop; the dialog waits for its end (no Apply or OK in
+// the middle; the close box cancels it).
 void frmFanConfig::cmdAuto_Click(int index)
 {
     if (index < 0 || index >= kPwmOutputs || detecting_) return;
-    struct Detecting {
-        frmFanConfig& form;
-        WaitCursor busy;
-        explicit Detecting(frmFanConfig& f) : form(f)
-        {
-            form.detecting_ = true;
-            form.setEnabled(false);  // no Apply or OK in the middle; the close box cancels
-        }
-        ~Detecting()
-        {
-            form.detecting_ = false;
-            form.setEnabled(true);
-            form.program_.windows.unload(frmAutoDetect::kName);
-        }
-    } detecting(*this);
+    detecting_ = true;
+    setEnabled(false);
+    busyCursor_.emplace();
     frmAutoDetect& window = program_.windows.open<frmAutoDetect>();
-    const int16_t result = window.Min_PWM(static_cast<int16_t>(index));
-    model_.autoDetectResult(index, result);
-    mirror(index);
+    QPointer<frmFanConfig> self(this);
+    window.start(static_cast<int16_t>(index), [self, index](std::optional<int16_t> result) {
+        if (self) self->detectionEnded(index, result);
+    });
+}
+
+void frmFanConfig::detectionEnded(int index, std::optional<int16_t> result)
+{
+    if (result) {
+        model_.autoDetectResult(index, *result);
+        mirror(index);
+    }
+    detecting_ = false;
+    setEnabled(true);
+    busyCursor_.reset();
+    program_.windows.unload(frmAutoDetect::kName);
 }
 
 void frmFanConfig::Form_Unload()
@@ -343,7 +346,7 @@ void frmFanConfig::closeEvent(QCloseEvent* event)
         return;
     }
     event->accept();
-    runHandler([this] { program_.windows.unload(kName); });
+    runAfterHandler([this] { program_.windows.unload(kName); });
 }
 
 void openFanConfig(Program& program, QPushButton& configureTemps)

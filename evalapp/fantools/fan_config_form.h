@@ -5,12 +5,14 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 
 #include <QWidget>
 
 #include "evalapp/fantools/fan_config.h"
 #include "evalapp/link/window_registry.h"
 #include "evalapp/ui/program_window.h"
+#include "evalapp/ui/wait_cursor.h"
 
 class QComboBox;
 class QLineEdit;
@@ -80,12 +82,14 @@ private:
     // OK and Cancel: the dialog unloaded; during a detection only the detection is cancelled.
     void unloadOrCancel();
     void cancelDetection();
+    void detectionEnded(int index, std::optional<int16_t> result);
 
     Program& program_;
     SwitchesTachWiring wiring_;
     FanConfig model_;
     bool mirroring_ = false;
     bool detecting_ = false;
+    std::optional<WaitCursor> busyCursor_;  // while a detection runs
 };
 
 // "Configure Fans...": the dialog opened modeless, with "Configure Temps..." disabled while it is

@@ -5,7 +5,6 @@
 
 #include "common/number_text.h"
 #include "common/rounding.h"
-#include "evalapp/link/link_calls.h"
 #include "evalapp/link/register_map.h"
 #include "platform/host/host.h"
 
@@ -14,8 +13,6 @@ namespace qx::app {
 namespace {
 
 constexpr int kManualControl = 0xE0;  // behaviour 7 in bits 7:5
-constexpr double kWaitSliceSeconds = 0.05;
-constexpr double kHalfMillisecond = 0.0005;
 
 size_t at(int16_t i) { return static_cast<size_t>(i); }
 
@@ -91,19 +88,84 @@ void MinPwmDetection::show()
     if (repaint) repaint();
 }
 
-void MinPwmDetection::wait(double seconds)
+bool MinPwmDetection::Wait::await_suspend(std::coroutine_handle<> h)
 {
-    host::Clock& clock = host::hostClock();
-    const double until = clock.monotonicSeconds() + seconds;
-    // Each round sleeps at least a millisecond of the clock, so the wait ends after at most
-    // seconds / 1 ms rounds; less than half a millisecond left counts as done.
-    for (double left = seconds; left >= kHalfMillisecond; left = until - clock.monotonicSeconds()) {
-        if (cancelRequested_) throw Cancelled{};
-        const double slice = std::min(left, kWaitSliceSeconds);
-        clock.sleepFor(static_cast<uint32_t>(std::max<long long>(1, std::llround(slice * 1000))));
-        if (idle) idle();
+    if (d.cancelRequested_) return false;
+    d.suspended_ = h;
+    std::weak_ptr<bool> alive = d.alive_;
+    MinPwmDetection* detection = &d;
+    d.timer_ = host::timers().callAfter(seconds, [alive, detection] {
+        if (alive.expired()) return;
+        detection->timer_ = 0;
+        detection->wakeUp(false);
+    });
+    return true;
+}
+
+void MinPwmDetection::Wait::await_resume() const
+{
+    if (d.cancelRequested_) throw Cancelled{};
+}
+
+// The step after a wait, through the program's boundary; a wake-up that a later one replaced (a
+// cancel during the wait) does nothing.
+void MinPwmDetection::wakeUp(bool urgent)
+{
+    const uint64_t ticket = ++wakeUps_;
+    std::weak_ptr<bool> alive = alive_;
+    auto step = [this, alive, ticket] {
+        if (alive.expired() || ticket != wakeUps_ || !suspended_) return;
+        resumeNow();
+    };
+    if (runStep) runStep(step, urgent);
+    else step();
+}
+
+void MinPwmDetection::resumeNow()
+{
+    std::exchange(suspended_, {}).resume();
+    finishIfDone();
+}
+
+void MinPwmDetection::finishIfDone()
+{
+    if (!running_ || !steps_.done()) return;
+    running_ = false;
+    std::optional<int16_t> result;
+    std::exception_ptr error;
+    try {
+        result = steps_.result();
+    } catch (...) {
+        error = std::current_exception();
     }
-    if (cancelRequested_) throw Cancelled{};
+    Finished finished = std::move(finished_);
+    if (finished) finished(result);
+    if (error) std::rethrow_exception(error);
+}
+
+void MinPwmDetection::start(int16_t index, Finished finished)
+{
+    if (running_) return;
+    cancelRequested_ = false;
+    running_ = true;
+    finished_ = std::move(finished);
+    steps_ = Min_PWM(index);
+    steps_.start();
+    finishIfDone();
+}
+
+void MinPwmDetection::cancel()
+{
+    cancelRequested_ = true;
+    if (!suspended_) return;
+    if (timer_ != 0) host::timers().cancel(timer_);
+    timer_ = 0;
+    wakeUp(true);
+}
+
+MinPwmDetection::~MinPwmDetection()
+{
+    if (timer_ != 0) host::timers().cancel(timer_);
 }
 
 bool MinPwmDetection::Fan_Present(int16_t index)
@@ -125,19 +187,15 @@ bool MinPwmDetection::Fan_Present(int16_t index)
     return tach != kNoPulses;
 }
 
-int16_t MinPwmDetection::Min_PWM(int16_t index)
+DetectionSteps MinPwmDetection::Min_PWM(int16_t index)
 {
-    cancelRequested_ = false;
-    // The output is driven by hand for seconds between transfers: no user action changes the
-    // chip meanwhile (they wait, and run once the detection is over and has restored the output).
-    const LinkHold hold([this] { cancel(); });
     outcome = Outcome::NotPresent;
     ProgressBar1 = 0;
     ProgressBar2 = 0;
-    if (index < 0 || index >= kPwmOutputs) return 100;
+    if (index < 0 || index >= kPwmOutputs) co_return 100;
     if (!Fan_Present(index)) {
         host::messageBox(kNotPresentText, host::MsgIcon::Critical);
-        return 100;
+        co_return 100;
     }
 
     RegisterRestore registers(link_, index);
@@ -151,8 +209,8 @@ int16_t MinPwmDetection::Min_PWM(int16_t index)
             ProgressBar1 = std::min(100.0, ProgressBar1 + 100.0 / kTrialDuties.size());
             lblPWMTest = plainNumberText(d) + "%";
             show();
-            wait(kPauseSeconds);
-            if (Spin_Test(d, index)) {
+            co_await wait(kPauseSeconds);
+            if (co_await Spin_Test(d, index) != 0) {
                 result = d;
                 outcome = Outcome::Found;
                 ProgressBar1 = 100;
@@ -163,40 +221,40 @@ int16_t MinPwmDetection::Min_PWM(int16_t index)
     } catch (const Cancelled&) {
         registers.restore();
         outcome = Outcome::Cancelled;
-        return 100;
+        co_return 100;
     } catch (const NotStopped&) {
         registers.restore();
         outcome = Outcome::NotStopped;
         host::messageBox(kNotPresentText, host::MsgIcon::Critical);
-        return 100;
+        co_return 100;
     } catch (...) {
         registers.restoreQuietly();
         throw;
     }
     registers.restore();
-    return result;
+    co_return result;
 }
 
-bool MinPwmDetection::Spin_Test(int16_t d, int16_t index)
+DetectionSteps MinPwmDetection::Spin_Test(int16_t d, int16_t index)
 {
     // The fan must be at rest first: polled at the chip's conversion rate, for a bounded time.
     const double giveUpAt = host::hostClock().monotonicSeconds() + kStopWaitSeconds;
     while (readTach(index) != kNoPulses) {
         if (host::hostClock().monotonicSeconds() >= giveUpAt) throw NotStopped{};
-        wait(kStopPollSeconds);
+        co_await wait(kStopPollSeconds);
     }
 
     link_.write(reg::PwmDuty[at(index)], dutyValue(d));
-    wait(kSettleSeconds);
+    co_await wait(kSettleSeconds);
     ProgressBar2 = 0;
     Samples samples{};
     for (int k = 0; k < kSamples; ++k) {
         ProgressBar2 = std::min(100.0, ProgressBar2 + 100.0 / (kSamples - 1));
         show();
         samples[static_cast<size_t>(k)] = readTach(index);
-        wait(kSampleSeconds);
+        co_await wait(kSampleSeconds);
     }
-    return steady(samples);
+    co_return steady(samples) ? 1 : 0;
 }
 
 }  // namespace qx::app

@@ -117,7 +117,7 @@ void OpPointDemo::Open_OpPoint_Log()
     request.kind = host::FileDialogRequest::Kind::Save;
     request.fileName = OpPoint_Log_Path;
     request.filter = "Excel Files (*.xls)|*.xls";
-    const host::FileDialogResult chosen = host::services().fileDialog->show(request);
+    const host::FileDialogResult chosen = host::fileDialog(request);
     if (closed_ || chosen.cancelled || chosen.fileName.empty()) return;
     if (!chosen.fileName.ends_with(".xls")) {
         host::messageBox(kBadLogName, host::MsgIcon::Exclamation, kBadLogNameTitle);

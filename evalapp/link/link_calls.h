@@ -8,15 +8,16 @@
 //
 // Handlers and ticks nest (a handler may run another synchronously; a message box runs the loop);
 // an action waits for the handler level at which the link call in progress began, so it never
-// runs in the middle of the handler whose call it waited for.
+// runs in the middle of the handler whose call it waited for. A handler that stops to wait on
+// the user (a message box, a file dialog) is at an idle point: the actions that waited for its
+// own link calls run there, so a box never holds them.
 //
-// An operation that needs the chip to itself for seconds, between link calls of its own (the
-// minimum-duty detection drives a fan by hand and runs the loop while it waits), holds the link
-// (LinkHold): while it is held, user actions wait as they wait for a link call, and run once the
-// hold has ended and the handler that took it has returned; timer ticks, which only read, go on.
-// A hold can be asked to stop (the program is ending); it stops at its next wait.
+// Operations that last longer than a handler (the monitoring log, the minimum-duty detection)
+// are not handlers: they step from the event loop between their own link calls, so nothing here
+// ever waits for their end.
 #pragma once
 
+#include <cstddef>
 #include <deque>
 #include <functional>
 #include <vector>
@@ -41,20 +42,28 @@ public:
     // A handler or timer tick begins and ends. The end runs the actions that waited for it.
     void handlerBegins() { ++handlers_; }
     void handlerEnds();
+    int handlers() const { return handlers_; }
 
-    // An operation holds the link and releases it; cancel asks it to stop at its next wait.
-    void holdBegins(std::function<void()> cancel);
-    void holdEnds();
-    bool held() const { return !holds_.empty(); }
-    // Asks every operation holding the link to stop.
-    void cancelHolds();
+    // True when a user action must wait: a link call is in progress, or actions that came before
+    // it from the event loop still wait (an action never runs ahead of one queued before it). A
+    // handler that a handler runs itself (a box set from code) runs at once.
+    bool mustWait() const { return busy() || (!waiting_.empty() && (handlers_ == 0 || inBox())); }
 
-    // True when an action must wait: a link call is in progress or an operation holds the link.
-    bool mustWait() const { return busy() || held(); }
-    // Queues an action. With a key, an action that comes while one with the same key already
-    // waits is dropped: the waiting one reads the control's latest state when it runs (the last
-    // position of a drag or slider reaches the chip once).
-    void defer(std::function<void()> action, const void* key = nullptr);
+    // How a waiting action meets a later one with the same key.
+    enum class Coalesce {
+        None,      // each runs
+        Earliest,  // the later one is dropped: the waiting one reads the control's latest state
+        Latest,    // the earlier one is dropped: only the last one runs, in the later one's place
+    };
+    // Queues a user action behind the link call in progress and the actions already waiting.
+    void defer(std::function<void()> action, const void* key = nullptr, Coalesce coalesce = Coalesce::None);
+    // Queues an action that ends the program or closes a window at the user's request: it runs
+    // ahead of every waiting action, as soon as the handler whose link call is in progress has
+    // returned or comes to an idle point.
+    void deferFirst(std::function<void()> action);
+    // Queues an action for the moment the handler in progress has returned (not at its idle
+    // points): a window closed during its own handler is unloaded then.
+    void deferToHandlerEnd(std::function<void()> action);
     size_t waiting() const { return waiting_.size(); }
     // The program ends: the waiting actions are dropped.
     void dropWaiting() { waiting_.clear(); }
@@ -64,42 +73,35 @@ public:
     void setPoster(std::function<void()> post) { post_ = std::move(post); }
     // Runs the waiting actions once no link call and no handler is in progress.
     void runWaiting();
-    // The handler in progress has come to a point where it waits on the user, turning the loop
-    // (the monitoring log between rows): the actions that waited for its own link calls run now,
-    // rather than when it returns.
+    // The handler in progress has come to a point where it waits on the user (a message box, a
+    // file dialog): the actions that waited for its own link calls run now, rather than when it
+    // returns.
     void runWaitingAtIdle();
+    // A message box or file dialog of the handler in progress opens (it runs what waited for that
+    // handler) and closes.
+    void boxOpens();
+    void boxCloses();
+    // Runs what is due now, after an action was queued behind others outside a link call.
+    void runDueNow();
 
 private:
     struct Waiting {
         std::function<void()> action;
         const void* key;
-        int level;  // the handler level at which the link call it waited for began
+        int level;     // the handler level at which the link call it waited for began
+        bool atIdle;   // may run at an idle point of that handler
     };
-    void runDue(bool atIdle = false);
+    void runDue(bool atIdle);
+    int waitLevel() const;
+    bool inBox() const { return !boxLevels_.empty() && boxLevels_.back() == handlers_; }
 
     int calls_ = 0;
     int handlers_ = 0;
     int callLevel_ = 0;
-    int holdLevel_ = 0;  // the handler level at which the outermost hold began
-    std::vector<std::function<void()>> holds_;
-    bool running_ = false;
+    int running_ = 0;
     std::deque<Waiting> waiting_;
+    std::vector<int> boxLevels_;  // the handler level of each box that is open
     std::function<void()> post_;
-};
-
-// Holds the link for its life.
-class LinkHold {
-public:
-    explicit LinkHold(std::function<void()> cancel, LinkCalls& calls = LinkCalls::instance()) : calls_(calls)
-    {
-        calls_.holdBegins(std::move(cancel));
-    }
-    ~LinkHold() { calls_.holdEnds(); }
-    LinkHold(const LinkHold&) = delete;
-    LinkHold& operator=(const LinkHold&) = delete;
-
-private:
-    LinkCalls& calls_;
 };
 
 }  // namespace qx::app

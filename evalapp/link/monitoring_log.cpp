@@ -7,7 +7,6 @@
 #include "common/errors.h"
 #include "common/number_text.h"
 #include "common/rounding.h"
-#include "evalapp/link/link_calls.h"
 #include "platform/host/common_dialog.h"
 
 namespace qx::app {
@@ -208,35 +207,59 @@ void MonitoringLog::MakeLog_CMD_Click()
 void MonitoringLog::Log_Loop()
 {
     s_.Stop_Logging = false;
-    const int64_t t0 = nowMilliseconds();
-    for (;;) {
-        const int64_t rowStart = nowMilliseconds();
-        const double delay = std::min(numberOf(window_->delayText()), kMaxLogDelaySeconds);
-        const int64_t due = delay == 0  ? rowStart + kZeroDelayMilliseconds
-                            : delay < 0 ? rowStart
-                                        : rowStart + static_cast<int64_t>(roundHalfEven(delay * 1000.0));
+    t0_ = nowMilliseconds();
+    writeRow();
+}
 
-        s_.Log_Line = logRow(s_, static_cast<double>(nowMilliseconds() - t0) / 1000.0);
-        try {
-            file_.writeLine(toWindows1252(s_.Log_Line));
-        } catch (const AutomationError&) {
-            writeFailed();
+// One row, then the next one scheduled for its time; the stop (by the check box, a failure or the
+// end of the program) cancels what is scheduled.
+void MonitoringLog::writeRow()
+{
+    if (s_.Stop_Logging || !file_.isOpen() || !window_) return;
+    const int64_t rowStart = nowMilliseconds();
+    const double delay = std::min(numberOf(window_->delayText()), kMaxLogDelaySeconds);
+    const int64_t due = delay == 0  ? rowStart + kZeroDelayMilliseconds
+                        : delay < 0 ? rowStart
+                                    : rowStart + static_cast<int64_t>(roundHalfEven(delay * 1000.0));
+
+    s_.Log_Line = logRow(s_, static_cast<double>(nowMilliseconds() - t0_) / 1000.0);
+    try {
+        file_.writeLine(toWindows1252(s_.Log_Line));
+    } catch (const AutomationError&) {
+        writeFailed();
+        return;
+    }
+    const double count = numberOf(controls_.counterText) + 1;
+    controls_.counterText = numberText(count);
+    show();
+    if (count > kMaxLogRows) Check3_Click(0);
+    if (s_.Stop_Logging || !file_.isOpen()) return;
+    scheduleRow(due);
+}
+
+// The next row comes from the message loop at its time, at the earliest after one turn; the
+// program sleeps meanwhile.
+void MonitoringLog::scheduleRow(int64_t due)
+{
+    const double wait = static_cast<double>(std::max<int64_t>(0, due - nowMilliseconds())) / 1000.0;
+    rowTimer_ = host::timers().callAfter(wait, [this, due] {
+        rowTimer_ = 0;
+        if (s_.Stop_Logging || !file_.isOpen()) return;
+        if (nowMilliseconds() < due) {
+            scheduleRow(due);  // a timer that came early
             return;
         }
-        const double count = numberOf(controls_.counterText) + 1;
-        controls_.counterText = numberText(count);
-        show();
-        if (count > kMaxLogRows) Check3_Click(0);
-
-        // Waits for the next row's time, turning the message loop at least once; the stop (by
-        // the check box, a failure or the end of the program) ends the log at once.
-        do {
-            LinkCalls::instance().runWaitingAtIdle();
-            host::processEvents();
-            if (s_.Stop_Logging || !file_.isOpen()) return;
-        } while (nowMilliseconds() < due);
-    }
+        writeRow();
+    });
 }
+
+void MonitoringLog::cancelRow()
+{
+    if (rowTimer_ != 0) host::timers().cancel(rowTimer_);
+    rowTimer_ = 0;
+}
+
+MonitoringLog::~MonitoringLog() { cancelRow(); }
 
 void MonitoringLog::Check3_Click(int value)
 {
@@ -259,6 +282,7 @@ void MonitoringLog::Check3_Click(int value)
         }
     }
     file_.close();
+    cancelRow();
     toIdle();
     s_.Stop_Logging = true;
     if (window_) window_->setPollRunning(s_.Saved_Visual_Timer);
@@ -271,6 +295,7 @@ void MonitoringLog::writeFailed()
 {
     const bool wasOpen = file_.isOpen();
     file_.close();
+    cancelRow();
     toIdle();
     s_.Stop_Logging = true;
     if (window_ && wasOpen) window_->setPollRunning(s_.Saved_Visual_Timer);
@@ -281,6 +306,7 @@ void MonitoringLog::writeFailed()
 void MonitoringLog::endOfProgram()
 {
     file_.close();
+    cancelRow();
     s_.Stop_Logging = true;
 }
 

@@ -9,10 +9,11 @@
 // sample (the seconds since the loop started, TAB, each value and TAB) and, when it stops,
 // "Total: " with the whole seconds it ran. Numbers are number text (" .016", "-5.5", " 2077").
 //
-// The loop runs inside the start's handler and turns the message loop while it waits for the
-// next row, so the poll, the windows and the stop by the check box all run in those turns. Rows
-// are paced on the host's monotonic clock in 64-bit milliseconds, from the start of each row:
-// the delay (at most 3600 s; 0 gives 20 ms; a negative delay gives the next row after one turn).
+// The start writes the header and the first row and returns; every further row comes from the
+// message loop at its time (a host timer), so the poll, the windows and the stop by the check box
+// run between rows and nothing waits for the log's end. Rows are paced on the host's monotonic
+// clock in 64-bit milliseconds, from the start of each row: the delay (at most 3600 s; 0 gives
+// 20 ms; a negative delay gives the next row after one turn).
 // While it runs, the monitoring poll runs, and a second start is refused; the stop puts the
 // poll back as it was. Every failure to open or write the file is reported, and leaves the file
 // closed and the controls idle. The end of the program closes the file with the rows written
@@ -116,6 +117,7 @@ public:
 class MonitoringLog {
 public:
     explicit MonitoringLog(ProgramState& state) : s_(state) {}
+    ~MonitoringLog();
     MonitoringLog(const MonitoringLog&) = delete;
     MonitoringLog& operator=(const MonitoringLog&) = delete;
 
@@ -124,8 +126,8 @@ public:
     // A log is open (its loop running, or about to).
     bool logging() const { return file_.isOpen(); }
 
-    // The start: asks for the file, opens it for appending and runs the loop; returns when the
-    // log has ended. Nothing while a log runs.
+    // The start: asks for the file, opens it for appending, writes the header and the first row
+    // and schedules the next; returns at once. Nothing while a log runs.
     void MakeLog_CMD_Click();
     // The check box's reaction to its new value (a click of the user, or the log itself): 1 shows
     // the logging, 0 stops the log (total line, file closed, controls idle, poll as it was), 2
@@ -136,6 +138,9 @@ public:
 
 private:
     void Log_Loop();
+    void writeRow();
+    void scheduleRow(int64_t due);
+    void cancelRow();
     int64_t nowMilliseconds() const;
     void toIdle();
     void writeFailed();
@@ -145,6 +150,8 @@ private:
     LogWindow* window_ = nullptr;
     LogControls controls_;
     AppendFile file_;
+    int64_t t0_ = 0;        // the loop's start, in milliseconds
+    uint64_t rowTimer_ = 0;  // the next row's timer, 0 for none
 };
 
 }  // namespace qx::app

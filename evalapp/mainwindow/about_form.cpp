@@ -69,7 +69,7 @@ void frmAbout::cmdOk_Click() { program_.windows.unload(kName); }
 void frmAbout::closeEvent(QCloseEvent* event)
 {
     event->accept();
-    runHandler([this] { program_.windows.unload(kName); });
+    runAfterHandler([this] { program_.windows.unload(kName); });
 }
 
 }  // namespace qx::app

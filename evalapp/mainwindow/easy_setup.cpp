@@ -90,7 +90,7 @@ void frmEasySetup::cmdClose_Click() { program_.windows.unload(kName); }
 void frmEasySetup::closeEvent(QCloseEvent* event)
 {
     event->accept();
-    runHandler([this] { program_.windows.unload(kName); });
+    runAfterHandler([this] { program_.windows.unload(kName); });
 }
 
 }  // namespace qx::app

@@ -118,7 +118,7 @@ void frmLogSelect::cmdCancel_Click() { program_.windows.unload(kName); }
 void frmLogSelect::closeEvent(QCloseEvent* event)
 {
     event->accept();
-    runHandler([this] { program_.windows.unload(kName); });
+    runAfterHandler([this] { program_.windows.unload(kName); });
 }
 
 }  // namespace qx::app

@@ -49,7 +49,7 @@ MainForm::MainForm(Program& program) : program_(program)
     program_.switches.setDisplay(this);
     // The user changes tabs only once the window is shown, after its load.
     connect(Main_Form_Tab, &controls::TabControl::Click, this,
-            handler([this](int previousTab) { Main_Form_Tab_Click(previousTab); }));
+            selectionHandler(Main_Form_Tab, [this](int previousTab) { Main_Form_Tab_Click(previousTab); }));
     connect(Main_Form_Tab, &controls::TabControl::MouseMove, this, [this] { move_mouse_away(); });
     // The poll skips a tick while a link call is in progress; a failing tick stops it.
     connect(visual_timer, &FormTimer::Timer, this,
@@ -62,13 +62,12 @@ MainForm::~MainForm() { program_.switches.setDisplay(nullptr); }
 
 void MainForm::closeEvent(QCloseEvent* event)
 {
-    // The timers stop first; when a link call is in progress the unload waits until it returns,
-    // and an operation that holds the link (a fan's minimum-duty detection) is asked to stop.
+    // The timers stop first; when a link call is in progress the unload runs once the handler that
+    // made it returns or stops at a box, ahead of every action that waits.
     visual_timer->Enabled(false);
     Timer3->Enabled(false);
-    LinkCalls::instance().cancelHolds();
     event->accept();
-    runHandler([this] { program_.windows.unload(kName); });
+    runUrgently([this] { program_.windows.unload(kName); });
 }
 
 // ---- Load --------------------------------------------------------------------------------------
@@ -184,7 +183,7 @@ void MainForm::Show_Strip2()
 void MainForm::Form_Unload()
 {
     for (const char* name : {"frmEasySetup", "frmSaveReg", "frmSwitchAccess", "frmAutoDetect", "frmOpPoint"})
-        runHandler([&] { program_.windows.unload(name); });
+        runUrgently([this, name] { program_.windows.unload(name); });
     endProgram(program_);
 }
 

@@ -71,7 +71,7 @@ void frmPowerVars::cmdCancel_Click() { program_.windows.unload(kName); }
 void frmPowerVars::closeEvent(QCloseEvent* event)
 {
     event->accept();
-    runHandler([this] { program_.windows.unload(kName); });
+    runAfterHandler([this] { program_.windows.unload(kName); });
 }
 
 }  // namespace qx::app

@@ -251,7 +251,9 @@ void ReadWriteTab::connectHandlers()
         ClickLabel* entry = read_writedisplaytext[static_cast<size_t>(position)];
         connect(entry, &ClickLabel::MouseMove, this,
                 handler([this, position] { read_writedisplaytext_MouseMove(position); }));
-        connect(entry, &ClickLabel::Click, this, handler([this, position] { read_writedisplaytext_Click(position); }));
+        // A selection that waits for a link call gives way to a later one: only the last runs.
+        connect(entry, &ClickLabel::Click, this,
+                selectionHandler(&read_writedisplaytext, [this, position] { read_writedisplaytext_Click(position); }));
     }
     for (int n = 0; n < 8; ++n)
         connect(bit[static_cast<size_t>(n)], &ClickLabel::Click, this, handler([this, n] { bit_Click(n); }));

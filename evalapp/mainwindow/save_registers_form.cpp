@@ -84,7 +84,7 @@ void frmSaveReg::cmdSave_Click()
 void frmSaveReg::closeEvent(QCloseEvent* event)
 {
     event->accept();
-    runHandler([this] { program_.windows.unload(kName); });
+    runAfterHandler([this] { program_.windows.unload(kName); });
 }
 
 }  // namespace qx::app

@@ -125,7 +125,7 @@ void frmSwitchAccess::showLamps()
 void frmSwitchAccess::closeEvent(QCloseEvent* event)
 {
     event->accept();
-    runHandler([this] { program_.windows.unload(kName); });
+    runAfterHandler([this] { program_.windows.unload(kName); });
 }
 
 void cmdManual_Click(Program& program)

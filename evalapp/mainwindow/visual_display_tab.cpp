@@ -319,7 +319,7 @@ void VisualDisplayTab::connectHandlers()
 {
     for (int i = 0; i < kItems; ++i) {
         connect(visualdisplaytext[static_cast<size_t>(i)], &ClickLabel::Click, this,
-                handler([this, i] { visualdisplaytext_Click(i); }));
+                selectionHandler(&visualdisplaytext, [this, i] { visualdisplaytext_Click(i); }));
         connect(visualdisplaytext[static_cast<size_t>(i)], &ClickLabel::MouseMove, this, [this] { customPointer(); });
         connect(SSPanel11[static_cast<size_t>(i)], &controls::Lamp::MouseMove, this,
                 [this] { form_.move_mouse_away(); });
@@ -333,14 +333,17 @@ void VisualDisplayTab::connectHandlers()
     connect(limits_gauge, &Gauge::MouseMove, this, [this] { limits_gauge_MouseMove(); });
     connect(Strip2, &controls::StripChart::RangeChanged, this, handler([this] { Strip2_RangeChanged(); }));
     connect(Strip2, &controls::StripChart::MouseMove, this, [this] { form_.move_mouse_away(); });
+    // The position the user left is taken when the step comes from the user, so a tick that moves
+    // the slider while the step waits for a link call does not change what the step writes.
+    for (auto step : {&controls::Slider::Scroll, &controls::Slider::Change})
+        connect(analog_output_slider, step, this, [this] { sliderUserValue_ = analog_output_slider->Value(); });
     connect(analog_output_slider, &controls::Slider::Scroll, this,
             dragHandler([this] { analog_output_slider_Scroll(); }));
     connect(analog_output_slider, &controls::Slider::Change, this,
             dragHandler([this] { analog_output_slider_Change(); }));
-    connect(analog_output_slider, &controls::Slider::MouseDown, this,
-            handler([this] { analog_output_slider_MouseDown(); }));
-    connect(analog_output_slider, &controls::Slider::MouseUp, this,
-            handler([this] { analog_output_slider_MouseUp(); }));
+    // Holding the slider only stops and starts the poll: nothing to wait for.
+    connect(analog_output_slider, &controls::Slider::MouseDown, this, [this] { analog_output_slider_MouseDown(); });
+    connect(analog_output_slider, &controls::Slider::MouseUp, this, [this] { analog_output_slider_MouseUp(); });
     connect(Command1, &QPushButton::clicked, this, handler([this] { Command1_Click(); }));
     connect(cmdViewEasy, &QPushButton::clicked, this, handler([this] { cmdViewEasy_Click(); }));
     for (controls::Panel* p : {SSPanel1, SSPanel2, SSPanel6})
@@ -711,7 +714,8 @@ void VisualDisplayTab::writeSliderDuty()
     uint8_t reg = 0;
     int16_t index = 0;
     if (!sliderOutput(analog_output_slider->Caption(), reg, index)) return;
-    const int16_t duty = toInt16(roundHalfEven(analog_output_slider->Value()));
+    const int16_t duty = toInt16(roundHalfEven(sliderUserValue_));
+    analog_output_slider->Value(sliderUserValue_);  // back where the user left it
     PWM_Display(duty, index);
     program_.link.write(reg, duty);
 }

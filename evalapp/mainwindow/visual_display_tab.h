@@ -181,6 +181,7 @@ private:
     bool gaugeWritePending_ = false;
     int gaugeStepElement_ = 0;
     bool sliderWritePending_ = false;
+    double sliderUserValue_ = 0;  // the slider's position as the user left it
     void customPointer();
 
     MainForm& form_;

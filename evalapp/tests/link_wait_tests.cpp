@@ -134,8 +134,9 @@ protected:
 };
 
 // Clicks on two display items, a tab change and a heater click made while a tick's transfer
-// runs: no box, each takes effect once after the tick, in the order they were made (the tab's
-// set-up does not undo the heater click that came after it).
+// runs: no box; the two item clicks (selections of one control) give way to the last, and each
+// action takes effect once after the tick, in the order they were made (the tab's set-up does
+// not undo the heater click that came after it).
 TEST_F(LinkWaitTest, ClicksDuringATickRunOnceAfterIt)
 {
     size_t waitingDuringTick = 0;
@@ -152,7 +153,7 @@ TEST_F(LinkWaitTest, ClicksDuringATickRunOnceAfterIt)
         post(&main(), [heater] { heater->click(); });
         post(&main(), [&] { waitingDuringTick = LinkCalls::instance().waiting(); });
     });
-    EXPECT_EQ(waitingDuringTick, 4u);  // all four came in during the transfer and waited
+    EXPECT_EQ(waitingDuringTick, 3u);  // all came in during the transfer and waited, one item click
 
     EXPECT_EQ(LinkCalls::instance().waiting(), 0u);
     EXPECT_TRUE(takeBoxes().empty());
@@ -253,79 +254,48 @@ TEST_F(LinkWaitTest, ClosingTheMainWindowDuringATickEndsCleanly)
     EXPECT_EQ(program().windows.find<MainForm>(), nullptr);
 }
 
-// The main window closed while the minimum-PWM detection waits between its transfers: the
-// program ends, the detection stops and restores the fan's control, and neither the fan window
-// nor the detection window goes while the click that started the detection still runs in them.
+// The main window closed while the minimum-PWM detection waits between its steps: the program
+// ends at once, the detection stops and restores the fan's control first.
 TEST_F(LinkWaitTest, ClosingTheMainWindowDuringTheDetectionEndsCleanly)
 {
     frmFanConfig* fans = openFanConfigWithFansRunning();
     ASSERT_NE(fans, nullptr);
     const uint8_t fanControl = chip().peek(0x5C);
-    QPointer<frmFanConfig> fanWindow(fans);
-    QPointer<frmAutoDetect> detectWindow;
-    bool detecting = false;
-    bool closed = false;
-    double closedAt = 0;
-    bool stayedWhileDetecting = true;
-    loop.onTurn = [&] {
-        if (closed || state().linkBusy) return;
-        if (auto* w = program().windows.find<frmAutoDetect>()) {
-            detectWindow = w;
-            closed = true;
-            closedAt = host.clock.elapsed();
-            post(&main(), [this] { main().close(); });
-        }
-    };
-    loop.watch = [&] {
-        if (detecting && (!fanWindow || (closed && !detectWindow))) stayedWhileDetecting = false;
-    };
-    auto* button = control<QPushButton>(*fans, "cmdAuto(0)");
-    detecting = true;
-    button->click();
-    detecting = false;
-    loop.onTurn = nullptr;
-    loop.watch = nullptr;
-    ASSERT_TRUE(closed) << "the detection never waited";
-    // Stopped at its next wait and restored, not after its trials (one trial takes 6.5 s or more).
-    EXPECT_LT(host.clock.elapsed() - closedAt, 3.0);
-    EXPECT_TRUE(stayedWhileDetecting);
-    EXPECT_TRUE(program().windows.ended());
+    control<QPushButton>(*fans, "cmdAuto(0)")->click();
+    ASSERT_TRUE(program().windows.find<frmAutoDetect>() != nullptr);
+    ASSERT_NE(chip().peek(0x5C), fanControl);  // driven by hand
+    const double closedAt = host.clock.elapsed();
+    post(&main(), [this] { main().close(); });
+    EXPECT_TRUE(host.runUntil([this] { return program().windows.ended(); }, 3.0));
+    // At once, not after the trial: the close is the restore's two writes (each verified on
+    // this road, up to half a second) and the end.
+    EXPECT_LT(host.clock.elapsed() - closedAt, 1.5);
     EXPECT_TRUE(takeBoxes().empty());
     EXPECT_EQ(program().windows.find<frmAutoDetect>(), nullptr);
     EXPECT_EQ(chip().peek(0x5C), fanControl);  // the fan's control as it was
 }
 
-// A user action that comes while the detection drives a fan by hand waits for the detection and
-// runs once it is over: the detection's trials and its restore of the fan's registers are
-// undisturbed, and what the action wrote is what the chip keeps.
-TEST_F(LinkWaitTest, AnActionDuringTheDetectionRunsOnceItIsOver)
+// A user action that comes while the detection drives a fan by hand does not wait for the
+// detection's end: it runs once, between two of its steps, and the detection goes on to its
+// result.
+TEST_F(LinkWaitTest, AnActionDuringTheDetectionRunsBetweenItsSteps)
 {
     frmFanConfig* fans = openFanConfigWithFansRunning();
     ASSERT_NE(fans, nullptr);
-    // The fan's control register, which the detection takes over and restores (its duty register
-    // the chip's automatic control rewrites by itself): the user inverts the output.
-    const uint8_t usersControl = chip().peek(0x5C) ^ 0x10;
-    bool posted = false;
     int runs = 0;
     bool ranDuringTheDetection = false;
-    loop.onTurn = [&] {
-        if (posted || state().linkBusy || !program().windows.find<frmAutoDetect>()) return;
-        posted = true;
-        post(&main(), [&] {
-            runHandler([&] {
-                ++runs;
-                ranDuringTheDetection = program().windows.find<frmAutoDetect>() != nullptr;
-                program().link.write(0x5C, usersControl);
-            });
-        });
-    };
     control<QPushButton>(*fans, "cmdAuto(0)")->click();
-    loop.onTurn = nullptr;
-    ASSERT_TRUE(posted) << "the detection never waited";
+    post(&main(), [&] {
+        runHandler([&] {
+            ++runs;
+            ranDuringTheDetection = program().windows.find<frmAutoDetect>() != nullptr;
+            program().link.read(0x5C);
+        });
+    });
+    ASSERT_TRUE(host.runUntil([this] { return program().windows.find<frmAutoDetect>() == nullptr; }));
     EXPECT_EQ(runs, 1);
-    EXPECT_FALSE(ranDuringTheDetection);
+    EXPECT_TRUE(ranDuringTheDetection);
     EXPECT_NE(control<QLineEdit>(*fans, "txtMinPWM(0)")->text(), "50");  // a duty was found
-    EXPECT_EQ(chip().peek(0x5C), usersControl);
     EXPECT_FALSE(LinkCalls::instance().mustWait());
     EXPECT_TRUE(takeBoxes().empty());
 }

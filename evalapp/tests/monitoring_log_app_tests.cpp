@@ -70,12 +70,19 @@ protected:
     }
     ControlTab& ct() { return main().controlTab(); }
 
-    // Opens "Log Data", keeps only the given columns and applies: the log runs until it ends.
+    // Opens "Log Data", keeps only the given columns and applies: the log runs on the message
+    // loop until it ends.
     void logColumns(std::initializer_list<int> columns, const fs::path& file)
     {
         frmLogSelect* dialog = chooseColumns(columns, file);
         ASSERT_NE(dialog, nullptr);
         dialog->cmdApply->click();
+        runWhileLogging();
+    }
+    void runWhileLogging()
+    {
+        for (int turns = 0; program().log.logging() && turns < 100000; ++turns) host::processEvents();
+        EXPECT_FALSE(program().log.logging());
     }
     // Opens "Log Data" and keeps only the given columns, the file name to be given when asked.
     frmLogSelect* chooseColumns(std::initializer_list<int> columns, const fs::path& file)
@@ -224,8 +231,8 @@ TEST_F(MonitoringLogAppTest, ClosingTheMainWindowClosesTheLog)
 }
 
 // The same on Qt's own loop, with Apply clicked from inside the event loop as a user clicks it:
-// the windows go while the log's loop still runs in the dialog's Apply, the loop returns without
-// touching them, and they are deleted once control is back in the event loop.
+// the windows go while the log runs on, and they are deleted once control is back in the event
+// loop.
 TEST_F(MonitoringLogAppTest, ClosingTheMainWindowOnQtsLoopClosesTheLog)
 {
     PollingLoop loop(host.clock, *main().visual_timer, true);
@@ -245,6 +252,7 @@ TEST_F(MonitoringLogAppTest, ClosingTheMainWindowOnQtsLoopClosesTheLog)
     };
     QMetaObject::invokeMethod(dialog->cmdApply, &QPushButton::click, Qt::QueuedConnection);
     QCoreApplication::processEvents();
+    runWhileLogging();
     loop.onTurn = nullptr;
     ASSERT_TRUE(closed) << "the log never ran";
     EXPECT_TRUE(program().windows.ended());

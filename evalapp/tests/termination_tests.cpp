@@ -1,5 +1,6 @@
 // The program as a process on the simulated board: a termination signal ends it through its
-// normal close, with a normal exit status and both heaters off. The simulated board reports its
+// normal close, with a normal exit status and both heaters off; the loss of its X display, which
+// ends it from outside its close, leaves both heaters off too. The simulated board reports its
 // heater lines in the file named by QX3350_SIM_HEATERS whenever they change.
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <QFileSystemWatcher>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -69,6 +71,57 @@ TEST(TerminationSignals, EndTheProgramThroughItsCloseWithTheHeatersOff)
         EXPECT_EQ(program.exitCode(), 0);
         EXPECT_EQ(readAll(heaters).toStdString(), "heater1=off heater2=off\n");
     }
+}
+
+// The X server goes away under the running program: the xcb platform plugin reports the broken
+// connection and calls exit() itself, past the program's own close.
+TEST(DisplayLoss, LeavesBothHeatersOff)
+{
+    const QString xvfb = QStandardPaths::findExecutable("Xvfb");
+    if (xvfb.isEmpty())
+        GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb): no X server to take away from the program";
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString heaters = dir.filePath("heaters");
+
+    // Xvfb picks a free display and writes its number on standard output once it accepts clients.
+    QProcess server;
+    server.setProcessChannelMode(QProcess::SeparateChannels);
+    server.start(xvfb, {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1024x768x24"});
+    ASSERT_TRUE(server.waitForStarted()) << server.errorString().toStdString();
+    QByteArray number;
+    while (!number.contains('\n') && server.waitForReadyRead(30000)) number += server.readAllStandardOutput();
+    number = number.trimmed();
+    ASSERT_FALSE(number.isEmpty()) << "Xvfb gave no display: " << server.readAllStandardError().toStdString();
+
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("DISPLAY", ":" + QString::fromLatin1(number));
+    env.insert("QT_XCB_GL_INTEGRATION", "none");
+    env.insert("QX3350_SIM_HEATERS", heaters);
+    env.remove("XAUTHORITY");
+    env.remove("WAYLAND_DISPLAY");
+    env.remove("QX3350_SIM");
+    env.remove("QX3350_HARDWARE");
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral(QX_BENCH_BINARY), {});
+    ASSERT_TRUE(program.waitForStarted());
+
+    // The wizard's load holds data lines 4 to 7 high: both heaters are on while it is open.
+    ASSERT_TRUE(waitForText(program, dir.path(), heaters, "heater1=on heater2=on\n"))
+        << readAll(heaters).toStdString() << program.readAllStandardError().toStdString();
+    // Gone at once: the loss meets the program while it still shows the wizard or once it waits in
+    // its event loop; either way the display's client library ends the process.
+    server.kill();
+    ASSERT_TRUE(server.waitForFinished(30000));
+    ASSERT_TRUE(program.waitForFinished(60000));
+
+    const std::string errors = program.readAllStandardError().toStdString();
+    ASSERT_NE(errors.find("X11 connection broke"), std::string::npos) << "not ended by the lost display: " << errors;
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << errors;
+    EXPECT_EQ(readAll(heaters).toStdString(), "heater1=off heater2=off\n") << errors;
 }
 
 }  // namespace

@@ -43,23 +43,25 @@ public:
 };
 }  // namespace
 
-bool runHandler(const std::function<void()>& handler, const void* key)
+namespace {
+// Actions that waited on a link call made outside every handler run from the event loop; a box or
+// a file dialog inside a handler runs the actions that waited for that handler's own calls.
+void connectQueue(LinkCalls& calls)
 {
-    LinkCalls& calls = LinkCalls::instance();
-    // Actions that waited on a link call made outside every handler run from the event loop.
-    static const bool posterSet = [&calls] {
+    static const bool connected = [&calls] {
         calls.setPoster([] {
             if (QCoreApplication* app = QCoreApplication::instance())
                 QMetaObject::invokeMethod(
                     app, [] { LinkCalls::instance().runWaiting(); }, Qt::QueuedConnection);
         });
+        host::setIdleHooks([] { LinkCalls::instance().boxOpens(); }, [] { LinkCalls::instance().boxCloses(); });
         return true;
     }();
-    (void)posterSet;
-    if (calls.mustWait()) {
-        calls.defer([handler] { runHandler(handler); }, key);
-        return true;
-    }
+    (void)connected;
+}
+
+bool runNow(const std::function<void()>& handler)
+{
     HandlerScope scope;
     try {
         handler();
@@ -68,6 +70,41 @@ bool runHandler(const std::function<void()>& handler, const void* key)
         showHandlerError(std::current_exception());
         return false;
     }
+}
+}  // namespace
+
+bool runHandler(const std::function<void()>& handler, const void* key, LinkCalls::Coalesce coalesce)
+{
+    LinkCalls& calls = LinkCalls::instance();
+    connectQueue(calls);
+    if (calls.mustWait()) {
+        calls.defer([handler] { runNow(handler); }, key, key ? coalesce : LinkCalls::Coalesce::None);
+        calls.runDueNow();
+        return true;
+    }
+    return runNow(handler);
+}
+
+void runUrgently(const std::function<void()>& handler)
+{
+    LinkCalls& calls = LinkCalls::instance();
+    connectQueue(calls);
+    if (calls.busy()) {
+        calls.deferFirst([handler] { runNow(handler); });
+        return;
+    }
+    runNow(handler);
+}
+
+void runAfterHandler(const std::function<void()>& handler)
+{
+    LinkCalls& calls = LinkCalls::instance();
+    connectQueue(calls);
+    if (calls.handlers() > 0 || calls.mustWait()) {
+        calls.deferToHandlerEnd([handler] { runNow(handler); });
+        return;
+    }
+    runNow(handler);
 }
 
 void runTick(FormTimer& timer, const std::function<void()>& tick)
@@ -84,7 +121,7 @@ void runTick(FormTimer& timer, const std::function<void()>& tick)
 
 void runLinkTick(FormTimer& timer, const bool& linkBusy, const std::function<void()>& tick)
 {
-    if (linkBusy || LinkCalls::instance().busy()) return;
+    if (linkBusy || LinkCalls::instance().mustWait()) return;
     runTick(timer, tick);
 }
 

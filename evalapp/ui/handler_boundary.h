@@ -16,6 +16,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "evalapp/link/link_calls.h"
 #include "evalapp/ui/form_timer.h"
 
 namespace qx::app {
@@ -24,25 +25,35 @@ namespace qx::app {
 // unless a caption is given.
 void showHandlerError(std::exception_ptr error, const char* caption = nullptr);
 
-// Runs a handler inside the boundary; false when it failed. While a link call is in progress the
-// handler waits (see above) and the result is true. With a key, a handler that comes while one
-// with the same key waits is dropped (the waiting one reads the control's latest state).
-bool runHandler(const std::function<void()>& handler, const void* key = nullptr);
+// Runs a handler inside the boundary; false when it failed. While a link call is in progress, or
+// while earlier actions still wait, the handler waits (see above) and the result is true. With a
+// key, a handler that comes while one with the same key waits is coalesced with it.
+bool runHandler(const std::function<void()>& handler, const void* key = nullptr,
+                LinkCalls::Coalesce coalesce = LinkCalls::Coalesce::Earliest);
+// Runs a handler inside the boundary at once, ahead of every waiting action; while a link call is
+// in progress it runs as soon as the handler that made the call returns or comes to an idle point.
+// For what ends the program (the main window's close, a termination signal) and the close actions
+// it runs on its way.
+void runUrgently(const std::function<void()>& handler);
+// Runs a handler inside the boundary once the handler in progress has returned (at once when none
+// runs): a window closed in the middle of one of the program's handlers (a box inside its Apply)
+// is unloaded then, never under that handler.
+void runAfterHandler(const std::function<void()>& handler);
 
 // Runs a timer's tick inside the boundary; a failing tick disables the timer.
 void runTick(FormTimer& timer, const std::function<void()>& tick);
 // The same for a tick that uses the register link: while a link call is in progress (the link's
-// busy mark, ProgramState::linkBusy) the tick is skipped, so it never changes the link's
-// variables under that call.
+// busy mark, ProgramState::linkBusy) or user actions wait, the tick is skipped, so it never
+// changes the link's variables under that call and never runs ahead of the user.
 void runLinkTick(FormTimer& timer, const bool& linkBusy, const std::function<void()>& tick);
 
 namespace detail {
 template <class F>
-auto boundaryHandler(F&& f, bool latestOnly)
+auto boundaryHandler(F&& f, LinkCalls::Coalesce coalesce, const void* key = nullptr)
 {
     using Fn = std::decay_t<F>;
     auto shared = std::make_shared<Fn>(std::forward<F>(f));
-    return [shared, latestOnly](auto&&... args) {
+    return [shared, coalesce, key](auto&&... args) {
         // The signal's arguments are kept with the call, which may run later.
         auto call = [shared, saved = std::make_tuple(std::decay_t<decltype(args)>(args)...)]() mutable {
             std::apply(
@@ -52,7 +63,8 @@ auto boundaryHandler(F&& f, bool latestOnly)
                 },
                 saved);
         };
-        runHandler(call, latestOnly ? shared.get() : nullptr);
+        if (coalesce == LinkCalls::Coalesce::None) runHandler(call);
+        else runHandler(call, key ? key : shared.get(), coalesce);
     };
 }
 }  // namespace detail
@@ -62,7 +74,7 @@ auto boundaryHandler(F&& f, bool latestOnly)
 template <class F>
 auto handler(F&& f)
 {
-    return detail::boundaryHandler(std::forward<F>(f), false);
+    return detail::boundaryHandler(std::forward<F>(f), LinkCalls::Coalesce::None);
 }
 
 // The same for the steps of a drag or slider move: while one step waits for a link call, later
@@ -70,7 +82,15 @@ auto handler(F&& f)
 template <class F>
 auto dragHandler(F&& f)
 {
-    return detail::boundaryHandler(std::forward<F>(f), true);
+    return detail::boundaryHandler(std::forward<F>(f), LinkCalls::Coalesce::Earliest);
+}
+
+// The same for a tab change or a selection change of one control (key: the control): while one
+// waits for a link call, a later one replaces it, so only the last one runs.
+template <class F>
+auto selectionHandler(const void* control, F&& f)
+{
+    return detail::boundaryHandler(std::forward<F>(f), LinkCalls::Coalesce::Latest, control);
 }
 
 }  // namespace qx::app

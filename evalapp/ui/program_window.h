@@ -4,6 +4,7 @@
 #pragma once
 
 #include "evalapp/link/window_registry.h"
+#include "evalapp/ui/form_timer.h"
 
 namespace qx::app {
 
@@ -19,7 +20,12 @@ public:
         this->activateWindow();
     }
     void hideWindow() override { this->hide(); }
-    void disposeLater() override { this->deleteLater(); }
+    // Its timers stop for good: nothing of an unloaded window runs again before it is destroyed.
+    void disposeLater() override
+    {
+        for (FormTimer* timer : this->template findChildren<FormTimer*>()) timer->Enabled(false);
+        this->deleteLater();
+    }
 };
 
 }  // namespace qx::app

@@ -225,7 +225,7 @@ void InitForm::closeEvent(QCloseEvent* event)
         return;
     }
     event->accept();
-    runHandler([this] { program_.windows.unload(kName); });
+    runUrgently([this] { program_.windows.unload(kName); });
 }
 
 // ---- Load --------------------------------------------------------------------------------------

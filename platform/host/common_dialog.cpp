@@ -6,7 +6,7 @@ namespace qx::host {
 
 bool CommonDialog::show(FileDialogRequest::Kind kind)
 {
-    const FileDialogResult r = services().fileDialog->show({kind, FileName, Filter, DialogTitle});
+    const FileDialogResult r = fileDialog({kind, FileName, Filter, DialogTitle});
     if (r.cancelled) {
         if (CancelError) throw AutomationError(ErrorCode::CancelSelected);
         return false;

@@ -100,6 +100,44 @@ bool hardwareMode()
 }
 
 namespace {
+// Sums of clock steps carry rounding: a time reached within this counts as reached.
+constexpr double kClockTolerance = 1e-9;
+}  // namespace
+
+uint64_t ClockTimers::callAfter(double seconds, std::function<void()> fn)
+{
+    const uint64_t id = next_++;
+    due_.emplace(id, Call{hostClock().monotonicSeconds() + seconds, std::move(fn)});
+    return id;
+}
+
+double ClockTimers::nextDue() const
+{
+    double first = -1;
+    for (const auto& [id, call] : due_)
+        if (first < 0 || call.at < first) first = call.at;
+    return first;
+}
+
+void ClockTimers::afterTurn()
+{
+    // One call at a time, taken out before it runs: a call may schedule, cancel, or turn the loop
+    // again (which makes the calls due by then). A call scheduled during this turn waits for the
+    // next one.
+    const uint64_t scheduledBefore = next_;
+    for (;;) {
+        const double now = hostClock().monotonicSeconds();
+        auto first = due_.end();
+        for (auto it = due_.begin(); it != due_.end() && it->first < scheduledBefore; ++it)
+            if (it->second.at <= now + kClockTolerance && (first == due_.end() || it->second.at < first->second.at)) first = it;
+        if (first == due_.end()) return;
+        std::function<void()> fn = std::move(first->second.fn);
+        due_.erase(first);
+        fn();
+    }
+}
+
+namespace {
 Services makeDefaults()
 {
     static RealClock clock;
@@ -108,7 +146,9 @@ Services makeDefaults()
     static CancellingFileDialog dialog;
     static FixedOsVersion simulated{simulatedOsVersion()};
     static LinuxOsVersion uname;
-    return {&clock, &loop, &box, &dialog, hardwareMode() ? static_cast<OsVersionSource*>(&uname) : &simulated};
+    static ClockTimers timers;
+    return {&clock, &loop, &box, &dialog, hardwareMode() ? static_cast<OsVersionSource*>(&uname) : &simulated,
+            &timers};
 }
 }  // namespace
 
@@ -118,8 +158,42 @@ Services& services()
     return s;
 }
 
+namespace {
+struct IdleHooks {
+    std::function<void()> begins;
+    std::function<void()> ends;
+};
+IdleHooks& idleHooks()
+{
+    static IdleHooks hooks;
+    return hooks;
+}
+}  // namespace
+
+void setIdleHooks(std::function<void()> begins, std::function<void()> ends)
+{
+    idleHooks() = {std::move(begins), std::move(ends)};
+}
+
+IdlePoint::IdlePoint()
+{
+    if (idleHooks().begins) idleHooks().begins();
+}
+
+IdlePoint::~IdlePoint()
+{
+    if (idleHooks().ends) idleHooks().ends();
+}
+
+FileDialogResult fileDialog(const FileDialogRequest& request)
+{
+    const IdlePoint idle;
+    return services().fileDialog->show(request);
+}
+
 void messageBox(const std::string& text, MsgIcon icon, const std::string& title)
 {
+    const IdlePoint idle;
     services().messageBox->show(text, title, icon);
 }
 

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <string>
 #include <utility>
 
@@ -50,6 +52,43 @@ public:
 class NullMessageLoop final : public MessageLoop {
 public:
     void processEvents() override {}
+};
+
+// Calls made from the message loop once a time of the host clock has come: the steps of operations
+// that last longer than one handler (a log's rows, a detection's waits) are scheduled here instead
+// of looping inside a handler, so nothing waits behind them and the program sleeps between them.
+class Timers {
+public:
+    virtual ~Timers() = default;
+    // Calls fn once `seconds` of the host clock have passed, from the message loop and never from
+    // inside this call (at the earliest at the next turn). The id cancels the call.
+    virtual uint64_t callAfter(double seconds, std::function<void()> fn) = 0;
+    // Forgets a call that has not run yet; an id that has run or is unknown is ignored.
+    virtual void cancel(uint64_t id) = 0;
+    // One turn of the host's message loop has run (host::processEvents): a service that the loop
+    // does not drive by itself makes the calls that are due.
+    virtual void afterTurn() {}
+};
+
+// Timers on the host clock, made at the turns of host::processEvents once the clock has reached
+// their time (in order of that time, then of scheduling). The default before a program installs
+// its own, and the tests' timers on the fake clock.
+class ClockTimers final : public Timers {
+public:
+    uint64_t callAfter(double seconds, std::function<void()> fn) override;
+    void cancel(uint64_t id) override { due_.erase(id); }
+    void afterTurn() override;
+    // The time the next call is due, or a negative number when none is scheduled.
+    double nextDue() const;
+    size_t scheduled() const { return due_.size(); }
+
+private:
+    struct Call {
+        double at;
+        std::function<void()> fn;
+    };
+    std::map<uint64_t, Call> due_;
+    uint64_t next_ = 1;
 };
 
 enum class MsgIcon : int { None = 0, Critical = 16, Exclamation = 48 };
@@ -134,15 +173,35 @@ struct Services {
     MessageBoxService* messageBox;
     FileDialogService* fileDialog;
     OsVersionSource* osVersion;
+    Timers* timers;
 };
 
 // The process-wide services.
 Services& services();
 inline Clock& hostClock() { return *services().clock; }
-inline void processEvents() { services().messageLoop->processEvents(); }
+inline void processEvents()
+{
+    services().messageLoop->processEvents();
+    services().timers->afterTurn();
+}
+inline Timers& timers() { return *services().timers; }
 inline OsVersionRecord osVersion() { return services().osVersion->read(); }
 
-// Shows a message box (the program's title unless one is given).
+// A handler that stops to wait on the user (a message box, a file dialog) is at an idle point for
+// as long as the box is up: the program's hooks are told when it begins and ends (it runs there
+// what waited for that handler). None by default.
+void setIdleHooks(std::function<void()> begins, std::function<void()> ends);
+class IdlePoint {
+public:
+    IdlePoint();
+    ~IdlePoint();
+    IdlePoint(const IdlePoint&) = delete;
+    IdlePoint& operator=(const IdlePoint&) = delete;
+};
+// Shows a file dialog through the service, after the idle point.
+FileDialogResult fileDialog(const FileDialogRequest& request);
+
+// Shows a message box (the program's title unless one is given), after the idle point.
 void messageBox(const std::string& text, MsgIcon icon = MsgIcon::None, const std::string& title = kProgramTitle);
 
 // True when QX3350_HARDWARE=1: the stand-ins use the real Linux backends.

@@ -52,7 +52,7 @@ DateTime FakeClock::now() const
     return civilFromDays(days, total % 86400);
 }
 
-ScopedHostServices::ScopedHostServices() : saved_(services()) { services() = {&clock, &loop, &boxes, &dialogs, &os}; }
+ScopedHostServices::ScopedHostServices() : saved_(services()) { services() = {&clock, &loop, &boxes, &dialogs, &os, &timers}; }
 
 ScopedHostServices::~ScopedHostServices() { services() = saved_; }
 

@@ -106,6 +106,25 @@ public:
     RecordingMessageBox boxes;
     RecordingFileDialog dialogs;
     FixedOsVersion os{simulatedOsVersion()};
+    ClockTimers timers;
+
+    // Turns the loop until `done` holds, moving the clock straight on to the next timer after
+    // each turn; false when nothing more is scheduled before `done` holds or
+    // `limitSeconds` of the clock have passed.
+    template <class Done>
+    bool runUntil(Done done, double limitSeconds = 3600.0)
+    {
+        const double end = clock.elapsed() + limitSeconds;
+        while (!done()) {
+            if (clock.elapsed() > end) return false;
+            processEvents();
+            if (done()) break;
+            const double next = timers.nextDue();
+            if (next < 0) return false;
+            if (next > clock.elapsed()) clock.advance(next - clock.elapsed());
+        }
+        return true;
+    }
 
 private:
     Services saved_;

@@ -112,6 +112,9 @@ TEST_F(FanConfigForm, AutoDetectPutsTheFoundDutyIntoTheBox)
 {
     startMonitoring();
     click(*form, "cmdAuto(0)");
+    EXPECT_FALSE(form->isEnabled());  // until the detection, which goes on from the loop, ends
+    ASSERT_TRUE(host.runUntil([this] { return program().windows.find<frmAutoDetect>() == nullptr; }));
+    EXPECT_TRUE(form->isEnabled());
     EXPECT_EQ(control<QLineEdit>(*form, "txtMinPWM(0)")->text(), "30");
     EXPECT_TRUE(state().Chg_Min_PWM[0]);
     EXPECT_TRUE(control<QPushButton>(*form, "cmdApply")->isEnabled());
@@ -131,6 +134,7 @@ TEST_F(FanConfigForm, ClosingTheDetectionWindowOnTheRealLoopCancelsIt)
         if (auto* w = program().windows.find<frmAutoDetect>()) w->close();
     });
     click(*form, "cmdAuto(1)");
+    EXPECT_TRUE(host.runUntil([this] { return program().windows.find<frmAutoDetect>() == nullptr; }, 5.0));
     host::services().messageLoop = saved;
 
     EXPECT_EQ(control<QLineEdit>(*form, "txtMinPWM(1)")->text(), "50");

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <exception>
+#include <functional>
+#include <optional>
 #include <vector>
 
 #include "common/errors.h"
@@ -15,6 +18,26 @@ namespace {
 
 using testing::BusOp;
 using testing::FakeChipLink;
+
+// The detection started and run on the message loop, the fake clock moved on to the end of each
+// wait, until it has ended: its result, or the error that ended it.
+int16_t detect(host::ScopedHostServices& host, MinPwmDetection& detection, int16_t index)
+{
+    std::optional<int16_t> result;
+    std::exception_ptr error;
+    detection.runStep = [&](const std::function<void()>& step, bool) {
+        try {
+            step();
+        } catch (...) {
+            error = std::current_exception();
+        }
+    };
+    detection.start(index, [&](std::optional<int16_t> r) { result = r; });
+    EXPECT_TRUE(host.runUntil([&] { return !detection.running(); }, 1e6));
+    if (error) std::rethrow_exception(error);
+    EXPECT_TRUE(result.has_value());
+    return result.value_or(-1);
+}
 
 TEST(MinPwmJudgement, TwoOutliersPassAThirdFailsAndAStoodFanFails)
 {
@@ -98,7 +121,7 @@ TEST_F(ScriptedFan, AFanSteadyFromTwentyFivePercentGivesTwentyFive)
         if (steps.empty() || steps.back() != detection.ProgressBar1) steps.push_back(detection.ProgressBar1);
         lastSamples = detection.ProgressBar2;
     };
-    EXPECT_EQ(detection.Min_PWM(0), 25);
+    EXPECT_EQ(detect(host, detection, 0), 25);
     EXPECT_EQ(steps, (std::vector<double>{12.5, 25, 37.5, 100}));
     EXPECT_EQ(lastSamples, 100.0);
     EXPECT_EQ(detection.outcome, MinPwmDetection::Outcome::Found);
@@ -115,7 +138,7 @@ TEST_F(ScriptedFan, AFanSteadyFromTwentyFivePercentGivesTwentyFive)
 TEST_F(ScriptedFan, AFanThatNeverStartsGivesZeroAfterEveryTrial)
 {
     startValue = 255;
-    EXPECT_EQ(detection.Min_PWM(0), 0);
+    EXPECT_EQ(detect(host, detection, 0), 0);
     EXPECT_EQ(writesOf(0x30), (std::vector<uint8_t>{0, 38, 0, 51, 0, 64, 0, 76, 0, 89, 0, 102, 0, 115, 0, 127, 0xFF}));
     EXPECT_EQ(chip.regs[0x5C], 0x62);
     EXPECT_EQ(detection.ProgressBar1, 100.0);
@@ -141,7 +164,7 @@ TEST_F(ScriptedFan, NoTachPulsesUnderManualControlMeansNoFan)
 
     setTach(0xFFFF);
     chip.keep = nullptr;
-    EXPECT_EQ(detection.Min_PWM(0), 100);
+    EXPECT_EQ(detect(host, detection, 0), 100);
     EXPECT_EQ(host.boxes.shown,
               (std::vector<host::RecordedBox>{{"Fan Not Present!", host::kProgramTitle, host::MsgIcon::Critical}}));
     EXPECT_TRUE(writesOf(0x30).empty());
@@ -154,7 +177,7 @@ TEST_F(ScriptedFan, ALinkErrorInATrialStillRestoresTheOutput)
     detection.trialStarted = [this](int16_t d) {
         if (d == 20) chip.failReadOf = 0x29;
     };
-    EXPECT_THROW(detection.Min_PWM(0), AutomationError);
+    EXPECT_THROW(detect(host, detection, 0), AutomationError);
     EXPECT_EQ(chip.regs[0x5C], 0xE5);
     EXPECT_EQ(chip.regs[0x30], 0xC0);
 }
@@ -186,7 +209,7 @@ TEST_F(DetectionOnBoard, EachFanIsFoundWithinOneStepOfItsStartThreshold)
         detection.trialStarted = [&](int16_t d) { trials.push_back(d); };
         const uint8_t configBefore = chipRegister(reg::PwmConfig[static_cast<size_t>(index)]);
 
-        const int16_t found = detection.Min_PWM(index);
+        const int16_t found = detect(host, detection, index);
 
         // The first trial whose duty register value reaches the start threshold.
         int16_t expected = 0;
@@ -214,7 +237,7 @@ TEST_F(DetectionOnBoard, AMissingFanFailsAndLeavesEveryRegisterAsItWas)
     bool trial = false;
     detection.trialStarted = [&](int16_t) { trial = true; };
 
-    EXPECT_EQ(detection.Min_PWM(1), 100);
+    EXPECT_EQ(detect(host, detection, 1), 100);
 
     EXPECT_FALSE(trial);
     EXPECT_EQ(host.boxes.shown,
@@ -230,12 +253,9 @@ TEST_F(DetectionOnBoard, ACancelInTheMiddleRestoresTheOutput)
     writeRegister(0x5D, 0xE2);  // PWM2 under manual control at 75 %
     writeRegister(0x31, 0xC0);
     host.clock.advance(3.0);
-    int idleTurns = 0;
-    detection.idle = [&] {
-        if (++idleTurns == 300) detection.cancel();  // during the first trial's samples
-    };
+    host.timers.callAfter(10.0, [&] { detection.cancel(); });  // during the first trial's samples
 
-    EXPECT_EQ(detection.Min_PWM(1), 100);
+    EXPECT_EQ(detect(host, detection, 1), 100);
 
     EXPECT_EQ(detection.outcome, MinPwmDetection::Outcome::Cancelled);
     EXPECT_TRUE(host.boxes.shown.empty());
@@ -248,7 +268,7 @@ TEST_F(DetectionOnBoard, AFanThatNeverReadsStoppedEndsAfterTenSeconds)
     writeRegister(0x40, 0x00);  // monitoring stopped: the tach registers keep the running count
     const double start = host.clock.elapsed();
 
-    EXPECT_EQ(detection.Min_PWM(0), 100);
+    EXPECT_EQ(detect(host, detection, 0), 100);
 
     EXPECT_EQ(detection.outcome, MinPwmDetection::Outcome::NotStopped);
     EXPECT_EQ(host.boxes.shown,

@@ -67,6 +67,26 @@ TEST(LinkCalls, ActionsThatComeWhileOthersRunKeepTheirOrder)
     EXPECT_EQ(log, (std::vector<std::string>{"first", "second", "late"}));
 }
 
+// Tab changes (or selection changes of one control) that wait: only the last runs, in its own
+// place; other actions each run once, in order.
+TEST(LinkCalls, WaitingTabChangesCoalesceToTheLast)
+{
+    LinkCalls calls;
+    std::vector<std::string> log;
+    const int tabs = 0;
+    {
+        Handler tick(calls);
+        calls.callBegins();
+        for (const char* tab : {"Control", "Main", "Read/Write"})
+            calls.defer([&log, tab] { log.push_back(tab); }, &tabs, LinkCalls::Coalesce::Latest);
+        calls.defer([&] { log.push_back("heater"); });
+        calls.defer([&] { log.push_back("Control"); }, &tabs, LinkCalls::Coalesce::Latest);
+        EXPECT_EQ(calls.waiting(), 2u);
+        calls.callEnds();
+    }
+    EXPECT_EQ(log, (std::vector<std::string>{"heater", "Control"}));
+}
+
 TEST(LinkCalls, TheStepsOfADragWaitOnceAndTheProgramEndDropsWhatWaits)
 {
     LinkCalls calls;
@@ -76,9 +96,9 @@ TEST(LinkCalls, TheStepsOfADragWaitOnceAndTheProgramEndDropsWhatWaits)
     {
         Handler tick(calls);
         calls.callBegins();
-        for (int i = 0; i < 3; ++i) calls.defer([&] { ++drags; }, &dragKey);
+        for (int i = 0; i < 3; ++i) calls.defer([&] { ++drags; }, &dragKey, LinkCalls::Coalesce::Earliest);
         calls.defer([&] { ++clicks; });
-        calls.defer([&] { ++drags; }, &dragKey);
+        calls.defer([&] { ++drags; }, &dragKey, LinkCalls::Coalesce::Earliest);
         EXPECT_EQ(calls.waiting(), 2u);
         calls.callEnds();
     }
@@ -111,63 +131,54 @@ TEST(LinkCalls, ACallOutsideEveryHandlerPostsItsWaitingActions)
     EXPECT_EQ(runs, 1);
 }
 
-// An operation that holds the link between calls of its own (a detection driving a fan): user
-// actions wait until the hold has ended and the handler that took it has returned, ticks are not
-// held up, a cancel reaches the holder, and a hold outside every handler posts what waited.
-TEST(LinkCalls, AHoldKeepsActionsWaitingUntilItAndItsHandlerAreOver)
+// The order of the actions holds whatever they do: one made inside a waiting action's message box
+// (an idle point) runs after those queued before it; what ends the program goes first; a window's
+// unload waits for the handler in progress to return, not for its box.
+TEST(LinkCalls, NoActionRunsAheadOfOneQueuedBeforeIt)
 {
     LinkCalls calls;
-    int posts = 0;
-    calls.setPoster([&] { ++posts; });
     std::vector<std::string> log;
-    bool cancelled = false;
+    auto box = [&](const std::string& name) {
+        return [&, name] {
+            Handler h(calls);
+            log.push_back(name);
+            calls.runWaitingAtIdle();  // the box shows: what waits runs first
+            EXPECT_FALSE(calls.mustWait());
+            log.push_back("made in the box");  // runs at once: nothing waits any more
+        };
+    };
     {
-        Handler autoDetect(calls);
-        {
-            LinkHold hold([&] { cancelled = true; }, calls);
-            EXPECT_TRUE(calls.mustWait());
-            EXPECT_FALSE(calls.busy());  // a tick runs between the holder's own calls
-            calls.defer([&] { log.push_back("slider"); });
-            {
-                Handler tick(calls);
-                calls.callBegins();
-                calls.callEnds();
-            }
-            EXPECT_TRUE(log.empty());
-            calls.cancelHolds();
-            EXPECT_TRUE(cancelled);
-        }
-        EXPECT_FALSE(calls.mustWait());
-        {
-            Handler nested(calls);  // the hold is over, the handler that took it is not
-        }
-        EXPECT_TRUE(log.empty());
-        log.push_back("detection ends");
-    }
-    EXPECT_EQ(log, (std::vector<std::string>{"detection ends", "slider"}));
-    EXPECT_EQ(posts, 0);
-
-    {
-        LinkHold hold(nullptr, calls);
-        calls.defer([&] { log.push_back("click"); });
+        Handler tick(calls);
         calls.callBegins();
+        calls.defer(box("first shows a box"));
+        calls.defer([&] { log.push_back("second"); });
         calls.callEnds();
-        EXPECT_EQ(posts, 0);  // still held
     }
-    EXPECT_EQ(posts, 1);
-    calls.runWaiting();
-    EXPECT_EQ(log.back(), "click");
+    EXPECT_EQ(log, (std::vector<std::string>{"first shows a box", "second", "made in the box"}));
+
+    log.clear();
+    {
+        Handler apply(calls);
+        calls.callBegins();
+        calls.defer([&] { log.push_back("click"); });
+        calls.deferFirst([&] { log.push_back("close"); });
+        calls.callEnds();
+        calls.deferToHandlerEnd([&] { log.push_back("unload"); });
+        calls.defer([&] { log.push_back("after the unload"); });
+        calls.runWaitingAtIdle();  // a box of the handler
+        EXPECT_EQ(log, (std::vector<std::string>{"close", "click"}));
+        log.push_back("apply ends");
+    }
+    EXPECT_EQ(log, (std::vector<std::string>{"close", "click", "apply ends", "unload", "after the unload"}));
 }
 
-// A link call that fails leaves the link free; the busy mark of an outer call is kept.
-// A handler that waits on the user between rows (the monitoring log) runs there the actions that
-// waited for its own link calls, and those queued behind them, in order; not while a call is in
-// progress.
+// A handler that waits on the user (a message box) runs there the actions that waited for its own
+// link calls, and those queued behind them, in order; not while a call is in progress.
 TEST(LinkCalls, AnIdlePointOfAHandlerRunsWhatWaitedForItsOwnCalls)
 {
     LinkCalls calls;
     std::vector<std::string> log;
-    Handler logLoop(calls);
+    Handler apply(calls);
     calls.callBegins();
     calls.defer([&] { log.push_back("untick"); });
     calls.callEnds();
@@ -184,6 +195,7 @@ TEST(LinkCalls, AnIdlePointOfAHandlerRunsWhatWaitedForItsOwnCalls)
     EXPECT_EQ(log, (std::vector<std::string>{"untick", "drag"}));
 }
 
+// A link call that fails leaves the link free; the busy mark of an outer call is kept.
 TEST(LinkCalls, AFailedLinkCallLeavesTheLinkFree)
 {
     bool busy = false;

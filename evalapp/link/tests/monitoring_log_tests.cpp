@@ -237,10 +237,12 @@ protected:
             if (host.clock.elapsed() >= end - 1e-9 && log.controls().check3Value == 1) log.Check3_Click(0);
         };
     }
+    // A log started and run on the message loop until it has ended.
     void runLog(const fs::path& file)
     {
         host.dialogs.answer(file.string());
         log.MakeLog_CMD_Click();
+        while (log.logging()) host::processEvents();
     }
     static std::string bytesOf(const fs::path& p)
     {
@@ -299,8 +301,8 @@ TEST_F(MonitoringLogTest, RowsEverySecondUntilUnticked)
 }
 
 // An untick that arrives during the log's own read at its start (a link call that runs the
-// message loop) waits for that read and stops the log at its first wait, not when the log would
-// otherwise have ended.
+// message loop) waits for the start's handler and stops the log before its second row, not when
+// the log would otherwise have ended.
 TEST_F(MonitoringLogTest, AnUntickDuringTheLogsOwnReadStopsItAtItsFirstWait)
 {
     const fs::path file = dir / "run.xls";
@@ -311,9 +313,11 @@ TEST_F(MonitoringLogTest, AnUntickDuringTheLogsOwnReadStopsItAtItsFirstWait)
         calls.callEnds();
     };
     stopAfter(3.5);                         // so that a log the untick does not reach still ends
-    LinkCalls::instance().handlerBegins();  // the log runs in its button's handler
-    runLog(file);
+    LinkCalls::instance().handlerBegins();  // the log starts in its button's handler
+    host.dialogs.answer(file.string());
+    log.MakeLog_CMD_Click();
     LinkCalls::instance().handlerEnds();
+    while (log.logging()) host::processEvents();
 
     EXPECT_EQ(bytesOf(file), kDefaultHeader + "\r\n" + " 0" + kRowValues + "Total:  0\r\n");
     expectIdle();

@@ -1,6 +1,11 @@
 #include "platform/host/qt/qt_host.h"
 
+#include <algorithm>
+#include <cmath>
+#include <map>
+
 #include <QApplication>
+#include <QTimer>
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -81,6 +86,40 @@ public:
     }
 };
 
+// Single-shot precise timers of the Qt event loop; the loop blocks until the next one is due.
+class QtTimers final : public Timers {
+public:
+    uint64_t callAfter(double seconds, std::function<void()> fn) override
+    {
+        const uint64_t id = next_++;
+        auto* timer = new QTimer;
+        timer->setSingleShot(true);
+        timer->setTimerType(Qt::PreciseTimer);
+        QObject::connect(timer, &QTimer::timeout, timer, [this, id, fn = std::move(fn)] {
+            const auto it = timers_.find(id);
+            if (it == timers_.end()) return;
+            it->second->deleteLater();
+            timers_.erase(it);
+            fn();
+        });
+        timers_.emplace(id, timer);
+        timer->start(static_cast<int>(std::clamp(std::ceil(seconds * 1000.0), 0.0, 2.0e9)));
+        return id;
+    }
+    void cancel(uint64_t id) override
+    {
+        const auto it = timers_.find(id);
+        if (it == timers_.end()) return;
+        it->second->stop();
+        it->second->deleteLater();
+        timers_.erase(it);
+    }
+
+private:
+    std::map<uint64_t, QTimer*> timers_;
+    uint64_t next_ = 1;
+};
+
 }  // namespace
 
 void installQtServices()
@@ -88,7 +127,9 @@ void installQtServices()
     static QtMessageLoop loop;
     static QtMessageBox box;
     static QtFileDialog dialog;
+    static QtTimers timers;
     Services& s = services();
+    s.timers = &timers;
     s.messageLoop = &loop;
     s.messageBox = &box;
     s.fileDialog = &dialog;
