@@ -65,8 +65,6 @@ void LinkCalls::runWaiting()
     if (handlers_ == 0) runDue(false);
 }
 
-void LinkCalls::runWaitingAtIdle() { runDue(true); }
-
 void LinkCalls::boxOpens()
 {
     boxLevels_.push_back(handlers_);

@@ -73,12 +73,9 @@ public:
     void setPoster(std::function<void()> post) { post_ = std::move(post); }
     // Runs the waiting actions once no link call and no handler is in progress.
     void runWaiting();
-    // The handler in progress has come to a point where it waits on the user (a message box, a
-    // file dialog): the actions that waited for its own link calls run now, rather than when it
-    // returns.
-    void runWaitingAtIdle();
-    // A message box or file dialog of the handler in progress opens (it runs what waited for that
-    // handler) and closes.
+    // A message box or file dialog of the handler in progress opens and closes: the handler waits
+    // on the user there, so the actions that waited for its own link calls run when it opens, and
+    // actions made while it is up keep their place behind those still waiting.
     void boxOpens();
     void boxCloses();
     // Runs what is due now, after an action was queued behind others outside a link call.

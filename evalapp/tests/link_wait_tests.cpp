@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -22,116 +23,21 @@
 #include "evalapp/mainwindow/main_form.h"
 #include "evalapp/mainwindow/visual_display_tab.h"
 #include "evalapp/tests/app_fixture.h"
+#include "evalapp/tests/motherboard_road_fixture.h"
 #include "evalapp/ui/form_controls.h"
 #include "evalapp/ui/handler_boundary.h"
 #include "evalapp/ui/termination_signals.h"
 #include "evalapp/wizard/init_form.h"
 #include "platform/controls/gauge.h"
+#include "platform/controls/panel.h"
+#include "platform/controls/slider.h"
 #include "platform/controls/tab_control.h"
 #include "sim/south_bridge.h"
 
 namespace qx::app::testing {
 namespace {
 
-// The message loop turn as the program has it (Qt's event loop), with the fake clock moving a
-// little on each turn so that the waits end. A test's hook runs at the start of each turn.
-class QtEventLoop final : public host::MessageLoop {
-public:
-    explicit QtEventLoop(host::FakeClock& clock) : clock_(clock) {}
-    void processEvents() override
-    {
-        if (onTurn) onTurn();
-        if (watch) watch();
-        QCoreApplication::processEvents();
-        clock_.advance(0.0005);
-    }
-    // The test's hooks: onTurn puts the user's input in, watch looks on.
-    std::function<void()> onTurn;
-    std::function<void()> watch;
-
-private:
-    host::FakeClock& clock_;
-};
-
-// Queues a call in Qt's event queue, as a user's input arrives.
-template <class F>
-void post(QObject* receiver, F f)
-{
-    QMetaObject::invokeMethod(receiver, std::move(f), Qt::QueuedConnection);
-}
-
-class LinkWaitTest : public AppTest {
-protected:
-    void SetUp() override
-    {
-        // Both media searched, the motherboard row chosen: the chip's registers go over the south
-        // bridge's SMBus host, the heaters and switch devices stay on the parallel port.
-        startMachine("wiring=plain,chip=0x5C,bridge=ich4");
-        InitForm& w = searchPrinterPort();
-        auto* list = control<QListWidget>(w, "SearchResultsLIST");
-        ASSERT_EQ(list->count(), 2);
-        list->setCurrentRow(1);
-        main_ = &finishOnFirstRow(w);
-        ASSERT_EQ(state().Link_Is_Printer_Port, 0);
-        // A motherboard transfer as slow as on a real bridge (tens of turns of the loop).
-        sim::Machine::instance().southBridge()->host()->latency = 0.01;
-        enterVisualDisplay();
-        click(main(), "Command1");  // Easy Setup: monitoring starts
-        select(0);                  // the poll at 10 ms
-        takeBoxes();
-        clearBus();
-        saved_ = host::services().messageLoop;
-        host::services().messageLoop = &loop;
-    }
-    void TearDown() override { host::services().messageLoop = saved_; }
-
-    // The fan configuration dialog, opened with monitoring on and the fans up to speed, as a
-    // minimum-duty detection needs them.
-    frmFanConfig* openFanConfigWithFansRunning()
-    {
-        click(main(), "cmdConfigFans");
-        program().link.write(0x40, 0x01);
-        host.clock.advance(2.0);
-        return program().windows.find<frmFanConfig>();
-    }
-    // Runs one poll tick with `during` posted on the first turn of the tick's first transfer.
-    void tickWith(const std::function<void()>& during)
-    {
-        bool posted = false;
-        loop.onTurn = [&] {
-            if (posted || !state().linkBusy) return;
-            posted = true;
-            during();
-        };
-        tick();
-        loop.onTurn = nullptr;
-        ASSERT_TRUE(posted) << "the tick ran no transfer";
-    }
-
-    MainForm& main() { return *main_; }
-    VisualDisplayTab& tab() { return main_->visualDisplayTab(); }
-    controls::Gauge& gauge() { return *tab().limits_gauge; }
-    // The chip the motherboard road reaches: the motherboard's own.
-    sim::Qx3350& chip() { return motherboardChip(); }
-    // One tick of the poll, as its timer runs it.
-    void tick() { emit main_->visual_timer->Timer(); }
-    void select(int item) { tab().visualdisplaytext[static_cast<size_t>(item)]->Click(); }
-    void enterVisualDisplay()
-    {
-        const int before = main_->Main_Form_Tab->Tab();
-        main_->Main_Form_Tab->Tab(MainForm::kVisualDisplayTab);
-        main_->Main_Form_Tab_Click(before);
-    }
-    double pointer(int element)
-    {
-        gauge().Element(element);
-        return gauge().PointerValue();
-    }
-
-    QtEventLoop loop{host.clock};
-    MainForm* main_ = nullptr;
-    host::MessageLoop* saved_ = nullptr;
-};
+class LinkWaitTest : public MotherboardRoadTest {};
 
 // Clicks on two display items, a tab change and a heater click made while a tick's transfer
 // runs: no box; the two item clicks (selections of one control) give way to the last, and each
@@ -170,6 +76,100 @@ TEST_F(LinkWaitTest, ClicksDuringATickRunOnceAfterIt)
     for (int i = 0; i < 3; ++i) tick();
     EXPECT_TRUE(takeBoxes().empty());
     EXPECT_TRUE(main().visual_timer->Enabled());
+}
+
+// Sixty tab clicks during one tick: the tab changes that wait give way to the last, so the
+// "Control " tab's entry (its reads take the better part of a second on this road) runs once
+// after the tick and the program is idle right after it, not many seconds later.
+TEST_F(LinkWaitTest, TabClicksDuringATickRunTheLastTabsEntryOnce)
+{
+    // How long one tick, and one entry of the "Control " tab, take on this road.
+    double t = host.clock.elapsed();
+    tick();
+    const double tickTime = host.clock.elapsed() - t;
+    const auto clickTab = [this](int tab) {
+        const int before = main().Main_Form_Tab->Tab();
+        main().Main_Form_Tab->Tab(tab);
+        emit main().Main_Form_Tab->Click(before);
+    };
+    t = host.clock.elapsed();
+    clickTab(MainForm::kControlTab);
+    const double entryTime = host.clock.elapsed() - t;
+    ASSERT_GT(entryTime, 0.1);
+    clickTab(MainForm::kVisualDisplayTab);
+
+    const double start = host.clock.elapsed();
+    tickWith([&] {
+        for (int i = 0; i < 60; ++i)
+            post(&main(), [clickTab, i] { clickTab(i % 2 == 0 ? MainForm::kMainTab : MainForm::kControlTab); });
+    });
+    // The tick, then the last tab's entry once: idle well within 2 s of the last click.
+    EXPECT_LT(host.clock.elapsed() - start, tickTime + 1.5 * entryTime);
+    EXPECT_LT(host.clock.elapsed() - start, 2.0);
+    EXPECT_EQ(LinkCalls::instance().waiting(), 0u);
+    EXPECT_EQ(main().Main_Form_Tab->Tab(), MainForm::kControlTab);
+    EXPECT_TRUE(takeBoxes().empty());
+}
+
+// The fan slider let go during a tick, with the output in manual control: the tick puts the
+// chip's duty on the slider while the step waits, and still the position the user left reaches
+// the chip. Two moves during two ticks: the last one reaches the chip last.
+TEST_F(LinkWaitTest, TheSliderPositionTheUserLeftReachesTheChip)
+{
+    program().link.write(0x5C, 0xE2);  // PWM1 under manual control
+    program().link.write(0x30, 0x00);
+    select(3);  // fan 1: the slider drives PWM1
+    ASSERT_FALSE(tab().pnlSlider->isHidden());
+    controls::Slider& slider = *tab().analog_output_slider;
+    auto release = [this, &slider](double v) {
+        post(&main(), [&slider, v] {
+            emit slider.MouseDown();
+            slider.Value(v);
+            emit slider.Scroll();
+            emit slider.Change();
+            emit slider.MouseUp();
+        });
+    };
+    tickWith([&] { release(199); });
+    EXPECT_EQ(chip().peek(0x30), 199);
+    EXPECT_EQ(slider.Value(), 199);
+
+    tickWith([&] { release(120); });
+    EXPECT_EQ(chip().peek(0x30), 120);
+    tickWith([&] { release(60); });
+    EXPECT_EQ(chip().peek(0x30), 60);
+    EXPECT_TRUE(main().visual_timer->Enabled());  // let go: the poll runs again
+    EXPECT_TRUE(takeBoxes().empty());
+}
+
+// An action made inside the message box of an action that waited runs after the actions queued
+// before it: the box is where those run.
+TEST_F(LinkWaitTest, AnActionMadeInAWaitingActionsBoxRunsAfterThoseQueuedBeforeIt)
+{
+    std::vector<std::string> ran;
+    class ActingBox final : public host::MessageBoxService {
+    public:
+        std::function<void()> inside;
+        void show(const std::string&, const std::string&, host::MsgIcon) override
+        {
+            if (inside) std::exchange(inside, nullptr)();
+        }
+    } box;
+    box.inside = [&] { runHandler([&] { ran.push_back("made in the box"); }); };
+    host::services().messageBox = &box;
+    tickWith([&] {
+        post(&main(), [&] {
+            runHandler([&] {
+                ran.push_back("shows a box");
+                host::messageBox("Busy");
+                ran.push_back("box closed");
+            });
+        });
+        post(&main(), [&] { runHandler([&] { ran.push_back("queued before"); }); });
+    });
+    host::services().messageBox = &host.boxes;
+    EXPECT_EQ(ran, (std::vector<std::string>{"shows a box", "queued before", "made in the box", "box closed"}));
+    EXPECT_EQ(LinkCalls::instance().waiting(), 0u);
 }
 
 // A drag step and a slider step during a tick: the last position reaches the chip once the tick

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QPointer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -208,6 +210,42 @@ public:
 private:
     const FormTimer* timer_;
 };
+
+// A box in front of which the user closes the window that showed it.
+class ClosingBox final : public host::MessageBoxService {
+public:
+    explicit ClosingBox(QWidget& window) : window_(&window) {}
+    void show(const std::string& text, const std::string&, host::MsgIcon) override
+    {
+        shown.push_back(text);
+        if (window_) window_->close();
+    }
+    std::vector<std::string> shown;
+
+private:
+    QPointer<QWidget> window_;
+};
+
+// The window closed in front of "Invalid Time Selection", in the middle of Apply: it is unloaded
+// once Apply has returned, and nothing of it (its redraw timer included) runs again.
+TEST_F(AutoWizTest, ClosedInTheInvalidTimeBoxItIsUnloadedOnceApplyHasReturned)
+{
+    follow(0, 6);
+    frmAutoWiz& w = openWizard();
+    w.cmbOpTime[1]->setCurrentText("3 Sec                 6 Sec");
+    QPointer<FormTimer> redraw(w.tmrUpdateTemp);
+    ClosingBox box(w);
+    host::services().messageBox = &box;
+    click(w, "cmdApply");
+    host::services().messageBox = &host.boxes;
+    EXPECT_EQ(box.shown, (std::vector<std::string>{"Invalid Time Selection", "Invalid Time Selection"}));
+    EXPECT_EQ(program().windows.find<frmAutoWiz>(), nullptr);
+    ASSERT_TRUE(redraw);
+    EXPECT_FALSE(redraw->Enabled());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(redraw);
+    EXPECT_TRUE(main().controlTab().cmdConfigFans->isEnabled());  // its close action ran
+}
 
 TEST_F(AutoWizTest, InvalidTimeSelectionLeavesTheZonesCycleAndTheRedrawStopped)
 {

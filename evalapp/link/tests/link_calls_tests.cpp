@@ -142,9 +142,10 @@ TEST(LinkCalls, NoActionRunsAheadOfOneQueuedBeforeIt)
         return [&, name] {
             Handler h(calls);
             log.push_back(name);
-            calls.runWaitingAtIdle();  // the box shows: what waits runs first
+            calls.boxOpens();  // the box shows: what waits runs first
             EXPECT_FALSE(calls.mustWait());
             log.push_back("made in the box");  // runs at once: nothing waits any more
+            calls.boxCloses();
         };
     };
     {
@@ -165,8 +166,10 @@ TEST(LinkCalls, NoActionRunsAheadOfOneQueuedBeforeIt)
         calls.callEnds();
         calls.deferToHandlerEnd([&] { log.push_back("unload"); });
         calls.defer([&] { log.push_back("after the unload"); });
-        calls.runWaitingAtIdle();  // a box of the handler
+        calls.boxOpens();  // a box of the handler
         EXPECT_EQ(log, (std::vector<std::string>{"close", "click"}));
+        EXPECT_TRUE(calls.mustWait());  // behind the unload
+        calls.boxCloses();
         log.push_back("apply ends");
     }
     EXPECT_EQ(log, (std::vector<std::string>{"close", "click", "apply ends", "unload", "after the unload"}));
@@ -186,13 +189,15 @@ TEST(LinkCalls, AnIdlePointOfAHandlerRunsWhatWaitedForItsOwnCalls)
         Handler tick(calls);
         calls.callBegins();
         calls.defer([&] { log.push_back("drag"); });
-        calls.runWaitingAtIdle();
+        calls.boxOpens();
         EXPECT_TRUE(log.empty());
+        calls.boxCloses();
         calls.callEnds();
     }
-    EXPECT_TRUE(log.empty());  // the tick's end does not run what waits for the log's handler
-    calls.runWaitingAtIdle();
+    EXPECT_TRUE(log.empty());  // the tick's end does not run what waits for Apply
+    calls.boxOpens();
     EXPECT_EQ(log, (std::vector<std::string>{"untick", "drag"}));
+    calls.boxCloses();
 }
 
 // A link call that fails leaves the link free; the busy mark of an outer call is kept.
