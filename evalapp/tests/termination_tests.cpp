@@ -44,6 +44,20 @@ bool waitForText(QProcess& process, const QString& dir, const QString& path, con
     return true;
 }
 
+// Starts the program on the simulated board in this environment, its heater lines reported in
+// `heaters`, and waits until the wizard's load holds data lines 4 to 7 high: both heaters on.
+void startWithHeatersOn(QProcess& program, QProcessEnvironment env, const QString& dir, const QString& heaters)
+{
+    env.insert("QX3350_SIM_HEATERS", heaters);
+    env.remove("QX3350_SIM");
+    env.remove("QX3350_HARDWARE");
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral(QX_BENCH_BINARY), {});
+    ASSERT_TRUE(program.waitForStarted());
+    ASSERT_TRUE(waitForText(program, dir, heaters, "heater1=on heater2=on\n"))
+        << readAll(heaters).toStdString() << program.readAllStandardError().toStdString();
+}
+
 TEST(TerminationSignals, EndTheProgramThroughItsCloseWithTheHeatersOff)
 {
     for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
@@ -54,16 +68,7 @@ TEST(TerminationSignals, EndTheProgramThroughItsCloseWithTheHeatersOff)
         QProcess program;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("QX3350_SIM_HEATERS", heaters);
-        env.remove("QX3350_SIM");
-        env.remove("QX3350_HARDWARE");
-        program.setProcessEnvironment(env);
-        program.start(QStringLiteral(QX_BENCH_BINARY), {});
-        ASSERT_TRUE(program.waitForStarted());
-
-        // The wizard's load holds data lines 4 to 7 high: the heaters are on while it is open.
-        ASSERT_TRUE(waitForText(program, dir.path(), heaters, "heater1=on heater2=on\n"))
-            << readAll(heaters).toStdString() << program.readAllStandardError().toStdString();
+        ASSERT_NO_FATAL_FAILURE(startWithHeatersOn(program, env, dir.path(), heaters));
         ::kill(static_cast<pid_t>(program.processId()), signal);
         ASSERT_TRUE(program.waitForFinished(60000));
 
@@ -100,18 +105,9 @@ TEST(DisplayLoss, LeavesBothHeatersOff)
     env.insert("QT_QPA_PLATFORM", "xcb");
     env.insert("DISPLAY", ":" + QString::fromLatin1(number));
     env.insert("QT_XCB_GL_INTEGRATION", "none");
-    env.insert("QX3350_SIM_HEATERS", heaters);
     env.remove("XAUTHORITY");
     env.remove("WAYLAND_DISPLAY");
-    env.remove("QX3350_SIM");
-    env.remove("QX3350_HARDWARE");
-    program.setProcessEnvironment(env);
-    program.start(QStringLiteral(QX_BENCH_BINARY), {});
-    ASSERT_TRUE(program.waitForStarted());
-
-    // The wizard's load holds data lines 4 to 7 high: both heaters are on while it is open.
-    ASSERT_TRUE(waitForText(program, dir.path(), heaters, "heater1=on heater2=on\n"))
-        << readAll(heaters).toStdString() << program.readAllStandardError().toStdString();
+    ASSERT_NO_FATAL_FAILURE(startWithHeatersOn(program, env, dir.path(), heaters));
     // Gone at once: the loss meets the program while it still shows the wizard or once it waits in
     // its event loop; either way the display's client library ends the process.
     server.kill();
