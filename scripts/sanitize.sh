@@ -4,6 +4,7 @@
 # failure, so the run fails.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+. "$root/scripts/jobs.sh"
 "$root/scripts/setup.sh"
 flags="-fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=all -fno-omit-frame-pointer"
 "$root/scripts/build.sh" "$root/build/sanitize" \
@@ -17,4 +18,4 @@ export QT_QPA_PLATFORM=offscreen
 # Leaks are not checked (the toolkit keeps process-wide caches); every other report is fatal.
 export ASAN_OPTIONS="detect_leaks=0:halt_on_error=1:abort_on_error=0:strict_init_order=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-ctest --output-on-failure --parallel "$(nproc)" --timeout 600
+ctest --output-on-failure --parallel "$jobs" --timeout 600
