@@ -105,9 +105,10 @@ bool MbComms::ProcessDetach()
         uint32_t returned = 0;
         process_->deviceIoControl(hDevice, xamio::kIoctlClosePorts, nullptr, 0, nullptr, 0, &returned);
         closeDevice();
-        // Only the process that installed the service removes it, and only once no other process
-        // uses the driver (a driver whose device is open does not stop).
-        if (createdService && StopDriverService(kServiceName)) DeleteDriverService(kServiceName);
+        // Whichever process lets go of the driver last removes it, whether it installed it or found
+        // it running: a driver whose device another process still has open does not stop, and then
+        // stays for that process, which removes it at its own unload.
+        if (StopDriverService(kServiceName)) DeleteDriverService(kServiceName);
         createdService = false;
     }
     return true;

@@ -1,7 +1,9 @@
-// The Xamio kernel driver: lets processes execute port instructions themselves (it loads an
-// all-open I/O permission map for each process that asks and takes it away again) and does
-// single port reads and writes in kernel mode. Map 1 is one for the whole machine: it stays open
-// while any process holds a grant, and a revoke takes the permission from its caller only.
+// The Xamio kernel driver: lets processes execute port instructions themselves (it gives each
+// process that asks an all-open I/O permission map of its own and takes it away again) and does
+// single port reads and writes in kernel mode. A process holds at most one map: a second grant
+// replaces it, a revoke frees it, and it goes when the process's handle to the device closes.
+// Map 1 is one for the whole machine: it is all-open while any process holds a map, and closed
+// again when the last map goes.
 #include "mbcomms/driver/xamio.h"
 
 #include <cstring>
@@ -13,16 +15,14 @@ using namespace qx::xamio;
 
 namespace {
 
-// The map handed out by the last grant (null when none is held).
-uint8_t* g_ioMap = nullptr;
 DeviceObject* g_device = nullptr;
-// The grants not yet revoked, counted per process.
-std::vector<std::pair<Process*, int>> g_grants;
+// The map each process holds.
+std::vector<std::pair<Process*, uint8_t*>> g_maps;
 
-std::pair<Process*, int>* grantsOf(Process* process)
+std::pair<Process*, uint8_t*>* mapOf(Process* process)
 {
-    for (auto& g : g_grants)
-        if (g.first == process) return &g;
+    for (auto& m : g_maps)
+        if (m.first == process) return &m;
     return nullptr;
 }
 
@@ -35,12 +35,6 @@ bool takeRecord(const Irp* irp, uint8_t record[kPortRecordBytes])
     return true;
 }
 
-void freeMap()
-{
-    MmFreeNonCachedMemory(g_ioMap, kIoMapBytes);
-    g_ioMap = nullptr;
-}
-
 void openPorts(Irp* irp)
 {
     uint8_t* map = static_cast<uint8_t*>(MmAllocateNonCachedMemory(kIoMapBytes));
@@ -48,36 +42,32 @@ void openPorts(Irp* irp)
         irp->status = kStatusInsufficientResources;
         return;
     }
-    if (g_ioMap) freeMap();  // a second grant replaces the first map
-    g_ioMap = map;
-    std::memset(g_ioMap, 0, kIoMapBytes);
+    std::memset(map, 0, kIoMapBytes);
     Process* caller = IoGetCurrentProcess();
+    if (auto* held = mapOf(caller)) {
+        MmFreeNonCachedMemory(held->second, kIoMapBytes);  // a second grant replaces the first map
+        held->second = map;
+    } else {
+        g_maps.emplace_back(caller, map);
+    }
     Ke386IoSetAccessProcess(caller, 1);
-    Ke386SetIoAccessMap(1, g_ioMap);
-    if (auto* g = grantsOf(caller)) ++g->second;
-    else g_grants.emplace_back(caller, 1);
+    Ke386SetIoAccessMap(1, map);
 }
 
-// Takes every grant of a process back; map 1 closes when no process holds a grant any more.
-// Other processes keep theirs.
+// Takes the process's map away and frees it; other processes keep theirs. Map 1 closes when no
+// process holds a map any more.
 void revoke(Process* process)
 {
-    if (!grantsOf(process)) return;
-    std::erase_if(g_grants, [process](const auto& e) { return e.first == process; });
+    auto* held = mapOf(process);
+    if (!held) return;
+    uint8_t* map = held->second;
+    std::erase_if(g_maps, [process](const auto& m) { return m.first == process; });
     Ke386IoSetAccessProcess(process, 0);
-    if (!g_grants.empty() || !g_ioMap) return;
-    std::memset(g_ioMap, 0xFF, kIoMapBytes);  // map 1 must not stay all-open for anyone
-    Ke386SetIoAccessMap(1, g_ioMap);
-    freeMap();
-}
-
-// Takes one grant of the caller back; its permission goes with its last grant.
-void closePorts()
-{
-    Process* caller = IoGetCurrentProcess();
-    auto* g = grantsOf(caller);
-    if (!g || --g->second > 0) return;
-    revoke(caller);
+    if (g_maps.empty()) {
+        std::memset(map, 0xFF, kIoMapBytes);  // map 1 must not stay all-open for anyone
+        Ke386SetIoAccessMap(1, map);
+    }
+    MmFreeNonCachedMemory(map, kIoMapBytes);
 }
 
 void readPort(Irp* irp)
@@ -163,7 +153,7 @@ NTSTATUS onDeviceControl(DeviceObject*, Irp* irp)
         }
         break;
     case kIoctlOpenPorts: openPorts(irp); break;
-    case kIoctlClosePorts: closePorts(); break;
+    case kIoctlClosePorts: revoke(IoGetCurrentProcess()); break;
     case kIoctlReadPort: readPort(irp); break;
     case kIoctlWritePort: writePort(irp); break;
     default: irp->status = kStatusInvalidParameter; break;
@@ -189,7 +179,7 @@ void onUnload(DriverObject*)
     IoDeleteSymbolicLink(kUnloadLinkName);
     IoDeleteDevice(g_device);  // even when the link could not be deleted
     g_device = nullptr;
-    g_grants.clear();
+    while (!g_maps.empty()) revoke(g_maps.front().first);
 }
 
 }  // namespace

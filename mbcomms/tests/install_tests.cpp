@@ -270,68 +270,98 @@ TEST_F(InstallTest, ARunningDriverIsReusedAndNotRemovedFromUnderItsUser)
     expectNothingInstalled(proc);
 }
 
-// Two processes share the driver: whichever unloads first, the other keeps its ports; the
-// service goes only when the process that created it unloads last. A process that reused a
-// running driver never removes it.
-TEST_F(InstallTest, TwoProcessesShareTheDriver)
+// Processes load and unload the library in turn, some ending without their unload. Each reaches
+// the ports between its load and its unload with a map of its own; the driver stays while any
+// process has its device open, and whichever process unloads last removes it, installer or not.
+TEST_F(InstallTest, TheLastProcessToUnloadRemovesTheDriver)
 {
-    for (const bool creatorFirst : {false, true}) {
-        SCOPED_TRACE(creatorFirst ? "the creator unloads first" : "the reuser unloads first");
-        Process& a = machine.startProcess(true);
-        Process& b = machine.startProcess(true);
-        MbComms creator(a, libraryModule());
-        MbComms reuser(b, libraryModule());
-        ASSERT_TRUE(creator.EntryPoint(kAttach));
-        ASSERT_TRUE(reuser.EntryPoint(kAttach));
-        ASSERT_EQ(count(b.trace, "CreateService"), 0);
-
-        MbComms& firstOut = creatorFirst ? creator : reuser;
-        MbComms& lastOut = creatorFirst ? reuser : creator;
-        Process& stays = creatorFirst ? b : a;
-        ASSERT_TRUE(firstOut.EntryPoint(kDetach));
-        EXPECT_TRUE(stays.ports().allows(0xCF8, 4));
-        EXPECT_NO_THROW(stays.ports().in32(0xCF8));
-        ASSERT_NE(machine.service("XAMIO"), nullptr);
-        EXPECT_EQ(machine.service("XAMIO")->state, win::ServiceState::Running);
-
-        ASSERT_TRUE(lastOut.EntryPoint(kDetach));
-        EXPECT_FALSE(stays.ports().allows(0xCF8, 4));
-        EXPECT_EQ(count(b.trace, "DeleteService"), 0);
-        if (creatorFirst) {
-            // The creator could not remove a driver still in use; the reuser leaves it installed.
-            ASSERT_NE(machine.service("XAMIO"), nullptr);
-            EXPECT_EQ(count(a.trace, "DeleteService"), 0);
-        } else {
-            EXPECT_EQ(machine.service("XAMIO"), nullptr);
-            EXPECT_EQ(count(a.trace, "DeleteService"), 1);
+    enum class Event { Load, Unload, End };
+    struct Step {
+        char who;  // 'a' (which installs the driver), 'b' or 'c'
+        Event event;
+        const char* reach;  // the processes that can read port 0x61 afterwards
+        size_t maps;        // permission maps allocated afterwards
+        bool driver;        // the service, the driver, its device and its link remain afterwards
+    };
+    struct Script {
+        const char* what;
+        std::vector<Step> steps;
+    };
+    using enum Event;
+    const Script scripts[] = {
+        {"the installer unloads first",
+         {{'a', Load, "a", 1, true},
+          {'b', Load, "ab", 2, true},
+          {'a', Unload, "b", 1, true},
+          {'b', Unload, "", 0, false}}},
+        {"the installer unloads last",
+         {{'a', Load, "a", 1, true},
+          {'b', Load, "ab", 2, true},
+          {'b', Unload, "a", 1, true},
+          {'a', Unload, "", 0, false}}},
+        {"the installer ended without unloading",
+         {{'a', Load, "a", 1, true}, {'a', End, "", 0, true}, {'b', Load, "b", 1, true}, {'b', Unload, "", 0, false}}},
+        {"the installer ended, then two processes unload in the order they loaded",
+         {{'a', Load, "a", 1, true},
+          {'a', End, "", 0, true},
+          {'b', Load, "b", 1, true},
+          {'c', Load, "bc", 2, true},
+          {'b', Unload, "c", 1, true},
+          {'c', Unload, "", 0, false}}},
+        {"the installer ended, then two processes unload in the other order",
+         {{'a', Load, "a", 1, true},
+          {'a', End, "", 0, true},
+          {'b', Load, "b", 1, true},
+          {'c', Load, "bc", 2, true},
+          {'c', Unload, "b", 1, true},
+          {'b', Unload, "", 0, false}}},
+        {"a second process ended without unloading",
+         {{'a', Load, "a", 1, true},
+          {'b', Load, "ab", 2, true},
+          {'b', End, "a", 1, true},
+          {'a', Unload, "", 0, false}}},
+    };
+    for (const Script& script : scripts) {
+        SCOPED_TRACE(script.what);
+        win::Machine pc{portio::simulatedBackend()};  // each script on a machine of its own
+        pc.privateDirectoryBase = base;
+        Process* process[3] = {&pc.startProcess(true), &pc.startProcess(true), &pc.startProcess(true)};
+        MbComms lib[3] = {
+            {*process[0], libraryModule()}, {*process[1], libraryModule()}, {*process[2], libraryModule()}};
+        for (size_t i = 0; i < script.steps.size(); ++i) {
+            const Step& step = script.steps[i];
+            SCOPED_TRACE("step " + std::to_string(i + 1));
+            const int who = step.who - 'a';
+            const bool running = pc.service("XAMIO") != nullptr;
+            switch (step.event) {
+            case Load:
+                ASSERT_TRUE(lib[who].EntryPoint(kAttach));
+                EXPECT_EQ(count(process[who]->trace, "CreateService"), running ? 0 : 1);  // a running driver is reused
+                break;
+            case Unload: ASSERT_TRUE(lib[who].EntryPoint(kDetach)); break;
+            case End: pc.endProcess(*process[who]); break;
+            }
+            for (int q = 0; q < 3; ++q) {
+                SCOPED_TRACE(std::string("process ") + static_cast<char>('a' + q));
+                if (std::string(step.reach).find(static_cast<char>('a' + q)) != std::string::npos)
+                    EXPECT_NO_THROW(lib[q].QelInp(0x61));
+                else EXPECT_THROW(lib[q].QelInp(0x61), portio::ProtectionFault);
+            }
+            EXPECT_EQ(pc.kernel().outstandingAllocations(), step.maps);
+            EXPECT_EQ(pc.kernel().ioAccessMap() == portio::closedIoMap(), step.maps == 0);
+            const size_t one = step.driver ? 1 : 0;
+            EXPECT_EQ(pc.serviceCount(), one);
+            EXPECT_EQ(pc.kernel().loadedDriverCount(), one);
+            EXPECT_EQ(pc.kernel().deviceCount(), one);
+            EXPECT_EQ(pc.kernel().linkCount(), one);
+            if (const win::Service* service = pc.service("XAMIO")) {
+                EXPECT_EQ(service->state, win::ServiceState::Running);  // nothing removed from under a user
+                EXPECT_FALSE(service->markedForDelete);
+            }
+            EXPECT_TRUE(entries(base).empty());  // the driver file is gone once the driver runs
         }
-        EXPECT_EQ(machine.kernel().outstandingAllocations(), 0u);
+        for (Process* p : process) EXPECT_EQ(p->openHandleCount(), 0u);
     }
-}
-
-// A driver left running by a process that ended without its unload is reused; the ended
-// process's grant went with its handle, and the reuser's unload leaves the driver installed, as it
-// is not the reuser's to remove, with map 1 closed and nothing of it allocated.
-TEST_F(InstallTest, ADriverLeftRunningByAnEndedProcessIsReusedAndLeftInstalled)
-{
-    Process& ended = machine.startProcess();
-    MbComms gone(ended, libraryModule());
-    ASSERT_TRUE(gone.EntryPoint(kAttach));
-    machine.endProcess(ended);  // no detach: the service stays
-    ASSERT_NE(machine.service("XAMIO"), nullptr);
-    EXPECT_EQ(machine.kernel().outstandingAllocations(), 0u);
-    EXPECT_EQ(machine.kernel().ioAccessMap(), portio::closedIoMap());
-
-    MbComms lib(proc, libraryModule());
-    ASSERT_TRUE(lib.EntryPoint(kAttach));
-    EXPECT_EQ(count(proc.trace, "CreateService"), 0);
-    EXPECT_EQ(machine.kernel().outstandingAllocations(), 1u);
-    ASSERT_TRUE(lib.EntryPoint(kDetach));
-    EXPECT_EQ(count(proc.trace, "DeleteService"), 0);
-    EXPECT_NE(machine.service("XAMIO"), nullptr);
-    EXPECT_FALSE(proc.ports().allows(0xCF8, 4));
-    EXPECT_EQ(machine.kernel().outstandingAllocations(), 0u);
-    EXPECT_EQ(machine.kernel().ioAccessMap(), portio::closedIoMap());
 }
 
 }  // namespace

@@ -222,31 +222,75 @@ TEST_F(XamioTest, GrantOpensEveryPortToTheCallerAndRevokeClosesThemAgain)
     EXPECT_EQ(machine.kernel().outstandingAllocations(), 0u);
 }
 
-// Map 1 is shared by every process that holds a grant: a second grant frees the first map, a
-// revoke takes the permission from its caller only, and the last revoke closes and frees the map.
-TEST_F(XamioTest, ARevokeTakesOnlyItsCallersPermissionAndTheLastClosesTheMap)
+// Each process holds at most one map of its own: a second grant replaces it, a revoke frees it,
+// closing the process's handle (or ending the process) takes it away, and nothing one process does
+// changes what another reaches. Map 1 is all-open exactly while some process holds a map.
+TEST_F(XamioTest, EachProcessHoldsOneMapOfItsOwn)
 {
     ASSERT_EQ(load(), kapi::kStatusSuccess);
-    Process& other = machine.startProcess(true);
-    const Handle otherDevice = open(other);
-    const Handle device = open(proc);
-
-    ASSERT_TRUE(request(other, otherDevice, kIoctlOpenPorts, {}, 0).ok);
-    ASSERT_TRUE(request(proc, device, kIoctlOpenPorts, {}, 0).ok);
-    EXPECT_EQ(machine.kernel().outstandingAllocations(), 1u);  // the first map was freed
-    EXPECT_TRUE(other.ports().allows(0x61, 1));                // map 1 is shared by its users
-
-    ASSERT_TRUE(request(proc, device, kIoctlClosePorts, {}, 0).ok);
-    EXPECT_THROW(proc.ports().in8(0x61), portio::ProtectionFault);
-    EXPECT_EQ(other.ports().in8(0x61), 0xAB);  // the other process keeps its permission
-    EXPECT_EQ(machine.kernel().outstandingAllocations(), 1u);
-    ASSERT_TRUE(request(proc, device, kIoctlClosePorts, {}, 0).ok);  // nothing more of its own to revoke
-    EXPECT_EQ(other.ports().in8(0x61), 0xAB);
-
-    ASSERT_TRUE(request(other, otherDevice, kIoctlClosePorts, {}, 0).ok);
-    EXPECT_EQ(machine.kernel().outstandingAllocations(), 0u);
-    EXPECT_EQ(machine.kernel().ioAccessMap(), portio::closedIoMap());
-    EXPECT_THROW(other.ports().in8(0x61), portio::ProtectionFault);
+    enum class Act { Grant, Revoke, Close, End };
+    struct Step {
+        char who;  // 'a' or 'b'
+        Act act;
+        const char* reach;  // the processes that can read port 0x61 afterwards
+        size_t maps;        // maps allocated afterwards
+    };
+    struct Script {
+        const char* what;
+        std::vector<Step> steps;
+    };
+    using enum Act;
+    const Script scripts[] = {
+        {"grant, grant, revoke", {{'a', Grant, "a", 1}, {'a', Grant, "a", 1}, {'a', Revoke, "", 0}}},
+        {"a revoke without a grant",
+         {{'a', Revoke, "", 0}, {'b', Grant, "b", 1}, {'a', Revoke, "b", 1}, {'b', Revoke, "", 0}}},
+        {"the first to grant revokes first",
+         {{'a', Grant, "a", 1},
+          {'b', Grant, "ab", 2},
+          {'a', Grant, "ab", 2},
+          {'a', Revoke, "b", 1},
+          {'a', Revoke, "b", 1},
+          {'b', Revoke, "", 0}}},
+        {"the last to grant revokes first",
+         {{'a', Grant, "a", 1},
+          {'b', Grant, "ab", 2},
+          {'b', Revoke, "a", 1},
+          {'b', Grant, "ab", 2},
+          {'a', Revoke, "b", 1},
+          {'b', Revoke, "", 0}}},
+        {"handles closed", {{'a', Grant, "a", 1}, {'b', Grant, "ab", 2}, {'a', Close, "b", 1}, {'b', Close, "", 0}}},
+        {"processes ended without a revoke",
+         {{'a', Grant, "a", 1}, {'a', Grant, "a", 1}, {'b', Grant, "ab", 2}, {'b', End, "a", 1}, {'a', End, "", 0}}},
+    };
+    const portio::IoMap allOpen{};
+    for (const Script& script : scripts) {
+        SCOPED_TRACE(script.what);
+        Process* process[2] = {&machine.startProcess(true), &machine.startProcess(true)};
+        Handle device[2] = {open(*process[0]), open(*process[1])};
+        for (size_t i = 0; i < script.steps.size(); ++i) {
+            const Step& step = script.steps[i];
+            SCOPED_TRACE("step " + std::to_string(i + 1));
+            const int who = step.who - 'a';
+            Process& p = *process[who];
+            switch (step.act) {
+            case Grant: ASSERT_TRUE(request(p, device[who], kIoctlOpenPorts, {}, 0).ok); break;
+            case Revoke: ASSERT_TRUE(request(p, device[who], kIoctlClosePorts, {}, 0).ok); break;
+            case Close: ASSERT_TRUE(p.closeHandle(device[who])); break;
+            case End: machine.endProcess(p); break;
+            }
+            for (int q = 0; q < 2; ++q) {
+                SCOPED_TRACE(std::string("process ") + static_cast<char>('a' + q));
+                if (std::string(step.reach).find(static_cast<char>('a' + q)) != std::string::npos)
+                    EXPECT_EQ(process[q]->ports().in8(0x61), 0xAB);
+                else EXPECT_THROW(process[q]->ports().in8(0x61), portio::ProtectionFault);
+            }
+            EXPECT_EQ(machine.kernel().outstandingAllocations(), step.maps);
+            EXPECT_EQ(machine.kernel().ioAccessMap() == allOpen, step.maps > 0);
+            EXPECT_EQ(machine.kernel().ioAccessMap() == portio::closedIoMap(), step.maps == 0);
+        }
+        machine.endProcess(*process[0]);
+        machine.endProcess(*process[1]);
+    }
 }
 
 TEST_F(XamioTest, AGrantWithoutMemoryFailsAndOpensNothing)
