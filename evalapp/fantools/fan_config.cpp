@@ -150,10 +150,10 @@ void FanConfig::changed(FanSetting setting, int index)
 bool FanConfig::tachEdited(int index, const std::string& text)
 {
     if (index < 0 || index >= kFans) return false;
-    controls[at(index)].tach = text;
-    if (!isNumberText(text)) return false;
+    const bool number = isNumberText(text);
+    controls[at(index)].tach = number ? text : "0";
     changed(FanSetting::TachLimit, index);
-    return true;
+    return number;
 }
 
 void FanConfig::autoDetectResult(int index, int16_t minPwm)

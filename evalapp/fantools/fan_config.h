@@ -152,8 +152,8 @@ public:
     // A user change of a setting at an index: its flag set, Apply enabled.
     void changed(FanSetting setting, int index);
     // The tach limit box edited: a number flags the limit and enables Apply; any other text is
-    // refused (kept in the box, nothing flagged, and refused again at Apply if it stays). True
-    // when accepted.
+    // replaced by "0", which is such a change too. False when the text was replaced (the box
+    // shows the replacement).
     bool tachEdited(int index, const std::string& text);
     // An Auto Detect result for an index: a duty for PWM outputs 1..3 goes into the minimum-duty
     // box as a change; 100 (no fan) and anything for index 3 change nothing.

@@ -1,5 +1,7 @@
 #include "evalapp/fantools/fan_config_form.h"
 
+#include <algorithm>
+
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
@@ -14,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "common/number_text.h"
+#include "common/rounding.h"
 #include "evalapp/fantools/auto_detect_form.h"
 #include "evalapp/link/program.h"
 #include "evalapp/ui/form_controls.h"
@@ -205,7 +208,11 @@ void frmFanConfig::connectTab(int i)
     list(cmbFanType[at(i)], &FanControls::fanType, FanSetting::FanType);
     connect(txtTach[at(i)], &QLineEdit::textChanged, this, handler([this, i](const QString& text) {
                 if (mirroring_) return;
-                model_.tachEdited(i, text.toStdString());
+                if (!model_.tachEdited(i, text.toStdString())) {
+                    mirroring_ = true;
+                    setText(txtTach[at(i)], model_.controls[at(i)].tach);
+                    mirroring_ = false;
+                }
                 mirrorApply();
             }));
     connect(optTwoWire[at(i)], &OptionButton::Click, this, handler([this, i] {
@@ -241,7 +248,10 @@ void frmFanConfig::mirror(int i)
         chkActiveHigh[at(i)]->Value(c.activeHigh ? 1 : 0);
         setText(cmbSpinUp[at(i)], c.spinUp);
         setText(txtMinPWM[at(i)], c.minPwm);
-        UpDownPWM[at(i)]->setValue(static_cast<int>(numberOf(c.minPwm)));
+        // Any typed number: the spinner stops at its ends.
+        const double percent =
+            std::clamp(numberOf(c.minPwm), double(UpDownPWM[at(i)]->minimum()), double(UpDownPWM[at(i)]->maximum()));
+        UpDownPWM[at(i)]->setValue(toInt32(percent));
         chkHysteresis[at(i)]->Value(c.hysteresis ? 1 : 0);
         setText(cmbFreq[at(i)], c.freq);
         chkEnhanced[at(i)]->Value(c.enhanced ? 1 : 0);

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -96,6 +97,62 @@ TEST_F(FanConfigForm, AChosenItemIsWrittenByApplyAndOkClosesTheDialog)
     EXPECT_EQ(chipRegister(0x55) * 256 + chipRegister(0x54), 4000);  // measured 2, fan gives 1
     EXPECT_EQ(program().windows.find<frmFanConfig>(), nullptr);
     EXPECT_TRUE(configureTemps->isEnabled());
+}
+
+// A text typed into a box: what the box (and the minimum duty's spinner) shows once another tab
+// was visited and the box's tab chosen again, the change it raised, and what Apply makes of it.
+TEST_F(FanConfigForm, TypedTextsAreShownFlaggedAndApplied)
+{
+    struct Register {
+        uint8_t reg, before, after;
+    };
+    struct Case {
+        const char* box;
+        int index;
+        const char* typed;
+        const char* shown;
+        std::array<bool, kFans> ProgramState::*flag;
+        int spinner;  // -1: no spinner
+        std::vector<Register> chip;
+        bool refused;  // Apply says the text was not written
+    };
+    // clang-format off
+    const Case cases[] = {
+        // No number: "0", whose limit (65535 RPM counts, x2 measured) is the largest count.
+        {"txtTach(1)", 1, "abc", "0", &ProgramState::Chg_Tach_Limit, -1, {{0x57, 0x07, 0xFF}, {0x56, 0xD0, 0xFF}}, false},
+        {"txtMinPWM(0)", 0, "30", "30", &ProgramState::Chg_Min_PWM, 30, {{0x64, 0x80, 76}}, false},
+        {"txtMinPWM(2)", 2, "3000000000", "3000000000", &ProgramState::Chg_Min_PWM, 100, {{0x66, 0x80, 0x80}}, true},
+        {"txtMinPWM(1)", 1, "-3000000000", "-3000000000", &ProgramState::Chg_Min_PWM, 0, {{0x65, 0x80, 0x80}}, true},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.box) + " " + c.typed);
+        click(*form, "cmdCancel");
+        for (const Register& r : c.chip) program().link.write(r.reg, r.before);
+        click(*main, "cmdConfigFans");
+        form = program().windows.find<frmFanConfig>();
+        ASSERT_NE(form, nullptr);
+
+        form->SSTab3->setCurrentIndex(c.index);
+        control<QLineEdit>(*form, c.box)->setText(c.typed);
+        form->SSTab3->setCurrentIndex((c.index + 1) % 4);
+        form->SSTab3->setCurrentIndex(c.index);
+
+        EXPECT_EQ(control<QLineEdit>(*form, c.box)->text().toStdString(), c.shown);
+        if (c.spinner >= 0) {
+            EXPECT_EQ(form->UpDownPWM[static_cast<size_t>(c.index)]->value(), c.spinner);
+        }
+        EXPECT_TRUE((state().*c.flag)[static_cast<size_t>(c.index)]);
+        EXPECT_TRUE(control<QPushButton>(*form, "cmdApply")->isEnabled());
+
+        click(*form, "cmdApply");
+        for (const Register& r : c.chip) EXPECT_EQ(int(chipRegister(r.reg)), int(r.after)) << std::hex << int(r.reg);
+        const auto boxes = takeBoxes();
+        ASSERT_EQ(boxes.size(), c.refused ? 1u : 0u);
+        if (c.refused) {
+            EXPECT_NE(boxes[0].text.find(c.typed), std::string::npos);
+        }
+    }
 }
 
 TEST_F(FanConfigForm, ARefusedSettingIsShownAndNotWritten)

@@ -241,22 +241,23 @@ TEST_F(FanConfigTest, TachLimitLoadsInRpmCorrectedByThePulseFactors)
     }
 }
 
-TEST_F(FanConfigTest, ATachTextThatIsNotANumberIsRefused)
+TEST_F(FanConfigTest, ATachTextThatIsNotANumberBecomesZero)
 {
     open();
     EXPECT_FALSE(config.tachEdited(0, "abc"));
-    EXPECT_EQ(config.controls[0].tach, "abc");
-    EXPECT_FALSE(s.Chg_Tach_Limit[0]);
-    EXPECT_FALSE(config.applyEnabled);
+    EXPECT_EQ(config.controls[0].tach, "0");
+    EXPECT_TRUE(s.Chg_Tach_Limit[0]);
+    EXPECT_TRUE(config.applyEnabled);
     for (const char* text : {"", " ", "-", ".", "1.2.3", "1e3", "12abc"}) EXPECT_FALSE(isNumberText(text)) << text;
     for (const char* text : {"0", "1500", " 1500 ", "-5", "+5", ".5", "2."}) EXPECT_TRUE(isNumberText(text)) << text;
 
-    EXPECT_TRUE(config.tachEdited(0, "1500"));
-    EXPECT_TRUE(s.Chg_Tach_Limit[0]);
-    EXPECT_TRUE(config.applyEnabled);
+    EXPECT_TRUE(config.tachEdited(1, "1500"));
+    EXPECT_EQ(config.controls[1].tach, "1500");
+    EXPECT_TRUE(s.Chg_Tach_Limit[1]);
 
-    // Flagged earlier, then left as no number: refused at Apply, nothing written.
-    config.tachEdited(0, "15x");
+    // A flagged limit whose text is no number (set without the box): refused at Apply, nothing
+    // written.
+    config.controls[0].tach = "15x";
     const auto refused = config.cmdApply_Click();
     ASSERT_EQ(refused.size(), 1u);
     EXPECT_NE(refused[0].find("15x"), std::string::npos);
