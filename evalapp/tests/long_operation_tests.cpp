@@ -25,9 +25,15 @@
 
 #include "common/number_text.h"
 #include "evalapp/fantools/auto_detect_form.h"
+#include "evalapp/fantools/auto_wiz.h"
 #include "evalapp/fantools/op_point_form.h"
+#include "evalapp/mainwindow/about_form.h"
 #include "evalapp/mainwindow/control_tab.h"
+#include "evalapp/mainwindow/easy_setup.h"
 #include "evalapp/mainwindow/log_select_form.h"
+#include "evalapp/mainwindow/power_vars_form.h"
+#include "evalapp/mainwindow/save_registers_form.h"
+#include "evalapp/mainwindow/switch_access.h"
 #include "evalapp/tests/motherboard_road_fixture.h"
 #include "evalapp/ui/termination_signals.h"
 
@@ -228,6 +234,52 @@ TEST_P(LongOperationTest, NothingWaitsForItsEnd)
         }
         break;
     }
+}
+
+// The main window closed with every dialog open, a detection and the operating-point test running:
+// the program ends at once, with the close actions the windows make (the detection's and the
+// test's restores), the heaters off and every window deleted.
+class EveryDialogOpenTest : public MotherboardRoadTest {};
+
+TEST_F(EveryDialogOpenTest, ClosingTheMainWindowEndsTheProgramAtOnce)
+{
+    // Transfers as fast as the bridge's own: each verified write then takes its 100 ms and no
+    // more (at the fixture's slow transfers the read-back misses and each takes its 0.5 s bound).
+    sim::Machine::instance().southBridge()->host()->latency = 0.0005;
+    program().Heater_2.HeaterOn(true);
+    frmFanConfig* fans = openFanConfigWithFansRunning();
+    ASSERT_NE(fans, nullptr);
+    control<QPushButton>(*fans, "cmdAuto(0)")->click();
+    click(main(), "cmdOpPoint");
+    auto* demo = program().windows.find<frmOpPoint>();
+    ASSERT_NE(demo, nullptr);
+    demo->cmdGo->click();
+    program().windows.open<frmAutoWiz>();
+    program().windows.open<frmEasySetup>();
+    program().windows.open<frmLogSelect>();
+    program().windows.open<frmPowerVars>();
+    program().windows.open<frmSaveReg>();
+    program().windows.open<frmSwitchAccess>();
+    program().windows.open<frmAbout>();
+    ASSERT_TRUE(demo->demo().running());
+    ASSERT_TRUE(program().windows.find<frmAutoDetect>() && program().windows.find<frmAutoDetect>()->running());
+    EXPECT_FALSE(runUntil([] { return false; }, 0.3));
+    std::vector<QPointer<QWidget>> windows;
+    for (const std::string& name : program().windows.loaded())
+        windows.emplace_back(dynamic_cast<QWidget*>(program().windows.find(name)));
+    ASSERT_EQ(windows.size(), 11u);  // the main window and ten dialogs
+
+    const double closedAt = host.clock.elapsed();
+    duringNextTick([this] { main().close(); });
+    ASSERT_TRUE(runUntil([this] { return program().windows.ended(); }, 5.0));
+    // A second, plus the restores: the detection's two writes and the test's ten, each verified.
+    EXPECT_LT(host.clock.elapsed() - closedAt, 1.0 + 12 * 0.12);
+    EXPECT_TRUE(takeBoxes().empty());
+    EXPECT_FALSE(board().heaterOn(1));
+    EXPECT_FALSE(board().heaterOn(2));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    program().windows.releaseAll();
+    for (const QPointer<QWidget>& w : windows) EXPECT_FALSE(w);
 }
 
 INSTANTIATE_TEST_SUITE_P(
