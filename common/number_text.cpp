@@ -1,10 +1,13 @@
 #include "common/number_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <string>
+#include <string_view>
 
 namespace qx {
 
@@ -71,11 +74,8 @@ double numberOf(std::string_view text)
 {
     size_t i = 0;
     while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-    std::string number;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
-        if (text[i] == '-') number += '-';
-        ++i;
-    }
+    const bool negative = i < text.size() && text[i] == '-';
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
     std::string digits;
     while (i < text.size() && text[i] >= '0' && text[i] <= '9') digits += text[i++];
     std::string fraction;
@@ -84,10 +84,35 @@ double numberOf(std::string_view text)
         while (i < text.size() && text[i] >= '0' && text[i] <= '9') fraction += text[i++];
     }
     if (digits.empty() && fraction.empty()) return 0.0;
+    std::string number = negative ? "-" : "";
     number += digits.empty() ? "0" : digits;
     if (!fraction.empty()) number += "." + fraction;
+    // The exponent as number text writes it ("E+08", "E-05"), or as "e2"; an "E" without a digit
+    // after it (and its sign) ends the number.
+    long exponent = 0;
+    if (i < text.size() && (text[i] == 'E' || text[i] == 'e')) {
+        size_t j = i + 1;
+        const bool below = j < text.size() && text[j] == '-';
+        if (j < text.size() && (text[j] == '-' || text[j] == '+')) ++j;
+        if (j < text.size() && text[j] >= '0' && text[j] <= '9') {
+            number += below ? "e-" : "e";
+            for (; j < text.size() && text[j] >= '0' && text[j] <= '9'; ++j) {
+                number += text[j];
+                exponent = std::min(exponent * 10 + (text[j] - '0'), 1000000L);
+            }
+            if (below) exponent = -exponent;
+        }
+    }
     double value = 0.0;
-    std::from_chars(number.data(), number.data() + number.size(), value);
+    if (std::from_chars(number.data(), number.data() + number.size(), value).ec == std::errc::result_out_of_range) {
+        // Beyond the doubles: infinity when the first significant digit, moved by the exponent,
+        // stands before the point; zero when it stands after it.
+        const size_t lead = digits.find_first_not_of('0');
+        const long place = lead != std::string::npos ? static_cast<long>(digits.size() - lead)
+                                                     : -static_cast<long>(fraction.find_first_not_of('0'));
+        value = place + exponent > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+        if (negative) value = -value;
+    }
     return value;
 }
 
@@ -95,25 +120,40 @@ std::string fixedText(double value, int decimals)
 {
     if (!std::isfinite(value)) return plainNumberText(value);
     if (decimals < 0) decimals = 0;
-    // Enough digits for the exact value of any double from about 1e-20 up; beyond them the
-    // digits could only decide a tie, which such a value never is.
-    char buf[512];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals + 80, std::fabs(value));
-    std::string digits(buf);
-    const size_t point = digits.find('.');
-    std::string kept = digits.substr(0, point) + digits.substr(point + 1, static_cast<size_t>(decimals));
-    if (digits[point + 1 + static_cast<size_t>(decimals)] >= '5') {
+    // Every decimal of the exact value: a double has no more of them than binary places after
+    // the point (53 less its binary exponent, at most 1074), so printf rounds nothing; zeros
+    // follow them. The integer digits lead, the decimals end the text, whatever the locale's
+    // decimal point between them.
+    int exponent = 0;
+    std::frexp(value, &exponent);
+    const int exact = std::clamp(53 - exponent, 1, 1074);
+    std::string digits(static_cast<size_t>(std::snprintf(nullptr, 0, "%.*f", exact, std::fabs(value))) + 1, '\0');
+    std::snprintf(digits.data(), digits.size(), "%.*f", exact, std::fabs(value));
+    digits.pop_back();
+    const size_t point = digits.find_first_not_of("0123456789");
+    const std::string_view places = std::string_view(digits).substr(digits.size() - static_cast<size_t>(exact));
+    const auto wanted = static_cast<size_t>(decimals);
+    const size_t given = std::min(wanted, places.size());
+    std::string kept = digits.substr(0, point);
+    kept += places.substr(0, given);
+    if (wanted < places.size() && places[wanted] >= '5') {
         // Carry the one up through the kept digits.
         size_t i = kept.size();
         while (i > 0 && kept[i - 1] == '9') kept[--i] = '0';
         if (i == 0) kept.insert(kept.begin(), '1');
         else ++kept[i - 1];
     }
-    const size_t intDigits = kept.size() - static_cast<size_t>(decimals);
-    std::string out = kept.substr(0, intDigits);
-    if (decimals > 0) out += "." + kept.substr(intDigits);
+    const size_t intDigits = kept.size() - given;
     const bool zero = kept.find_first_not_of('0') == std::string::npos;
-    if (value < 0 && !zero) out.insert(out.begin(), '-');
+    std::string out;
+    out.reserve(intDigits + wanted + 2);
+    if (value < 0 && !zero) out += '-';
+    out.append(kept, 0, intDigits);
+    if (wanted > 0) {
+        out += '.';
+        out.append(kept, intDigits);
+        out.append(wanted - given, '0');
+    }
     return out;
 }
 

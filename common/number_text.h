@@ -39,8 +39,11 @@ std::string numberText(T value)
 }
 
 // The number of a text: its leading decimal number (optional sign, digits, optional point and
-// digits), blanks before it skipped, reading stopped at the first other character; 0 when the
-// text starts with no number. " 12abc" gives 12, ".84" 0.84, "45°C" 45, "-3x" -3.
+// digits, optional exponent as numberText writes it or in lower case: "E+08", "E-05", "e2"),
+// blanks before it skipped, reading stopped at the first other character; 0 when the text starts
+// with no number. " 12abc" gives 12, ".84" 0.84, "45°C" 45, "-3x" -3, "1E-05" 0.00001, "2E" 2.
+// Beyond the range of a double it is an infinity or 0. The numberText of every finite number reads
+// back as the number shown.
 double numberOf(std::string_view text);
 
 // Fixed-point text with at least one digit before the point and exactly `decimals` digits after

@@ -31,10 +31,14 @@ uint8_t toByte(double value) { return static_cast<uint8_t>(roundedInRange(value,
 
 double roundDown(double value) { return std::floor(value); }
 
+// The whole part and what is left after it are exact for every double; the value plus a half
+// is not (0.49999999999999994 + 0.5 gives 1, an odd integer from 2^52 on plus 0.5 the next one).
 double roundHalfAway(double value)
 {
     if (!std::isfinite(value)) return value;
-    return value < 0 ? -std::floor(-value + 0.5) : std::floor(value + 0.5);
+    const double whole = std::trunc(value);
+    if (std::fabs(value - whole) < 0.5) return whole;
+    return value < 0 ? whole - 1.0 : whole + 1.0;
 }
 
 }  // namespace qx

@@ -1,7 +1,7 @@
 // The set-up step for the board's SMBus: where its serial memory answers and how long its write
 // cycle lasts, what the block device's block read sends, and the bus faults a user may want to
 // see the communications library meet (keys in sim/setup.h).
-#include <cstdlib>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -14,13 +14,22 @@ namespace qx::sim {
 namespace {
 
 // The whole text as a number within [low, high] (decimal, or hexadecimal after 0x).
-std::optional<long> numberIn(const std::string& text, long low, long high)
+std::optional<long> numberIn(const std::string& text, uint64_t low, uint64_t high)
 {
-    if (text.empty()) return std::nullopt;
-    char* end = nullptr;
-    const long v = std::strtol(text.c_str(), &end, 0);
-    if (*end != '\0' || v < low || v > high) return std::nullopt;
-    return v;
+    const auto v = SetupOptions::wholeNumber(text);
+    if (!v || *v < low || *v > high) return std::nullopt;
+    return static_cast<long>(*v);
+}
+
+// Whose address on the board's bus an address already is (the general call, the chip, a switch
+// device or the block device); nothing when it is free.
+const char* addressInUse(Board& board, uint8_t address)
+{
+    if (address == 0x00) return "the general call address";
+    if (address == board.chip().address()) return "the chip's address";
+    if (board.switchAt(address)) return "a switch device's address";
+    if (address == board.blockDevice().address()) return "the block device's address";
+    return nullptr;
 }
 
 }  // namespace
@@ -34,7 +43,11 @@ void setupBoardBus(Machine& machine, SetupOptions& options)
         if (*eeprom == "none") {
             board->setPresent(board->eeprom(), false);
         } else if (address && (*address & 1) == 0) {
-            board->eeprom().setAddress(static_cast<uint8_t>(*address));
+            if (const char* owner = addressInUse(*board, static_cast<uint8_t>(*address))) {
+                SetupOptions::warn("eeprom \"" + *eeprom + "\" is " + owner + "; 0xA0 used");
+            } else {
+                board->eeprom().setAddress(static_cast<uint8_t>(*address));
+            }
         } else {
             SetupOptions::warn("eeprom \"" + *eeprom + "\" not understood (an even address or none); 0xA0 used");
         }

@@ -1,6 +1,7 @@
 #include "sim/setup.h"
 
 #include <cctype>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 
@@ -67,14 +68,25 @@ std::vector<std::string> SetupOptions::unusedKeys() const
 
 void SetupOptions::warn(const std::string& message) { std::fprintf(stderr, "QX3350_SIM: %s\n", message.c_str()); }
 
+std::optional<uint64_t> SetupOptions::wholeNumber(std::string_view text)
+{
+    int base = 10;
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        base = 16;
+        text.remove_prefix(2);
+    }
+    uint64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
 std::optional<uint8_t> SetupOptions::takeChipAddress(const std::string& key, const char* fallback)
 {
     auto chip = take(key);
     if (!chip) return std::nullopt;
-    char* end = nullptr;
-    const long address = std::strtol(chip->c_str(), &end, 0);
-    if (!chip->empty() && *end == '\0' && (address == 0x58 || address == 0x5A || address == 0x5C))
-        return static_cast<uint8_t>(address);
+    const auto address = wholeNumber(*chip);
+    if (address == 0x58u || address == 0x5Au || address == 0x5Cu) return static_cast<uint8_t>(*address);
     warn(key + " \"" + *chip + "\" not understood (0x58, 0x5A or 0x5C); " + fallback + " used");
     return std::nullopt;
 }
@@ -94,9 +106,8 @@ std::optional<uint32_t> SetupOptions::takeSeed(const std::string& key, const cha
 {
     auto seed = take(key);
     if (!seed) return std::nullopt;
-    char* end = nullptr;
-    const unsigned long value = std::strtoul(seed->c_str(), &end, 0);
-    if (!seed->empty() && *end == '\0' && value <= 0xFFFFFFFFul) return static_cast<uint32_t>(value);
+    const auto value = wholeNumber(*seed);
+    if (value && *value <= 0xFFFFFFFFu) return static_cast<uint32_t>(*value);
     warn(key + " \"" + *seed + "\" not understood (a whole number); " + fallback + " used");
     return std::nullopt;
 }

@@ -14,7 +14,9 @@
 //   mbchip=0x58|0x5A|0x5C   the motherboard chip's 8-bit SMBus address (default 0x5C)
 //   mbambient=<degrees C>   the motherboard's ambient temperature (default 30)
 //   mbseed=<number>         the seed of the motherboard chip's noise (default 5033)
-//   eeprom=<even address>|none  where the board's serial memory answers (default 0xA0), or none
+//   eeprom=<even address>|none  where the board's serial memory answers (default 0xA0), or none;
+//                           not at 0 (the general call) nor where the chip, a switch device
+//                           or the block device answers
 //   writecycle=<ms>         the memory's write cycle after each write, 0 to 1000 (default 0)
 //   blockcount=<0-255>      the count byte of the block device's (0xB0) block read (default 32)
 //   blockpec=read|full      what the block device's read PEC covers: the read address, count and
@@ -22,8 +24,9 @@
 //   fault=sclstuck|sdastuck|none  a bus line held low from the start (default none)
 //   lateack=<reads>         every acknowledge on the board's bus comes that many line reads late
 //
-// Example: QX3350_SIM="wiring=inverted,chip=0x5A". Keys and values ignore case and blanks; an
-// unknown key or a value not understood is reported on standard error and ignored.
+// Example: QX3350_SIM="wiring=inverted,chip=0x5A". Keys and values ignore case and blanks;
+// whole numbers are decimal, or hexadecimal after 0x. An unknown key or a value not understood is
+// reported on standard error and ignored.
 //
 // The set-up runs a list of steps (setup.cpp); each step takes the keys it knows from the
 // options. A part of the machine that wants its own keys adds a step there.
@@ -50,6 +53,9 @@ public:
     std::vector<std::string> unusedKeys() const;
     // Reports a problem with the options on standard error.
     static void warn(const std::string& message);
+    // The whole text as a number: decimal digits (a leading 0 too), or hexadecimal digits after
+    // 0x. Nothing for any other text, a sign included, or beyond 64 bits.
+    static std::optional<uint64_t> wholeNumber(std::string_view text);
     // The value of a key read as a chip address (0x58, 0x5A or 0x5C), an ambient temperature
     // (-40 to 85 degrees) or a noise seed. Nothing when the key is not given, or, after a warning
     // that names `fallback` as the value used instead, when the value is not understood.

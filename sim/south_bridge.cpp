@@ -49,12 +49,10 @@ const SouthBridgeModel* findSouthBridgeModel(std::string_view keyOrId)
 {
     for (const auto& m : southBridgeModels())
         if (m.key && equalNoCase(m.key, keyOrId)) return &m;
-    const std::string text(keyOrId);
-    char* end = nullptr;
-    const unsigned long id = std::strtoul(text.c_str(), &end, 0);
-    if (text.empty() || *end != '\0') return nullptr;
+    const auto id = SetupOptions::wholeNumber(keyOrId);
+    if (!id) return nullptr;
     for (const auto& m : southBridgeModels())
-        if (m.id == id) return &m;
+        if (m.id == *id) return &m;
     return nullptr;
 }
 

@@ -46,6 +46,8 @@ TEST(NumberText, SinglePrecision)
     for (const auto& c : cases) {
         EXPECT_EQ(numberText(c.value), c.text) << c.value;
         EXPECT_EQ(plainNumberText(c.value), c.plain) << c.value;
+        // A shown number read back is shown the same way again.
+        EXPECT_EQ(numberText(static_cast<float>(numberOf(c.text))), c.text) << c.value;
     }
 }
 
@@ -81,6 +83,7 @@ TEST(NumberText, DoesNotDependOnTheLocale)
     }
     EXPECT_EQ(numberText(0.5f), " .5");
     EXPECT_DOUBLE_EQ(numberOf("1.25"), 1.25);
+    EXPECT_EQ(fixedText(-2.25, 2), "-2.25");
     std::setlocale(LC_NUMERIC, saved.c_str());
 }
 
@@ -107,34 +110,80 @@ TEST(NumberOf, LeadingNumberOfAText)
         {"007", 7},
         {"12 34", 12},
         {"3.", 3},
+        {"1E-05", 1e-5},
+        {" 1.234568E+07", 12345680},
+        {"-1.5E-07", -1.5e-7},
+        {"1e2", 100},
+        {".5E+1", 5},
+        {"2E", 2},
+        {"2E+", 2},
+        {"2Ex5", 2},
+        {"2E 5", 2},
+        {"E5", 0},
+        {"1E400", std::numeric_limits<double>::infinity()},
+        {"-1E400", -std::numeric_limits<double>::infinity()},
+        {"1E-400", 0},
+        {"1E99999999999999999999", std::numeric_limits<double>::infinity()},
+        {"10000000000E300", std::numeric_limits<double>::infinity()},
+        {".0000000001E-320", 0},
     };
     for (const auto& c : cases) EXPECT_DOUBLE_EQ(numberOf(c.text), c.value) << '"' << c.text << '"';
 }
 
 // Fixed decimals round the exact binary value with halves away from zero: 0.0625 is a true
-// half at the third decimal, 0.1 (just above 0.1) and 2.675 (just below 2.675) are not.
+// half at the third decimal, 0.1 (just above 0.1) and 2.675 (just below 2.675) are not. The
+// smallest double is exactly 4.94...265625E-324, its last digit the 1074th decimal.
 TEST(FixedText, FixedDecimalsWithHalvesAwayFromZero)
 {
+    const std::string e308 =
+        "1000000000000000010979063629440455417404923096773118463368106829031"
+        "5758540491149153716332897849468889906124966972117251561159028374314"
+        "0088328307009198146046031271664502933027185697489699588559043338384"
+        "4661650011784268976262129451776280911957867074581227839701717844151"
+        "05291802893207873272974885715430223118336";
+    const std::string e308All = e308 + "." + std::string(202, '0');
+    const std::string minus308 = "-" + e308;
+    const std::string half = "0.5" + std::string(509, '0');
+    const double tiny = std::numeric_limits<double>::denorm_min();
+    const std::string zeros = "0." + std::string(323, '0');
+    const std::string zeros5 = zeros + "5";
+    const std::string zeros49 = zeros + "49";
     const struct {
         double value;
         int decimals;
-        const char* text;
+        std::string text;
     } cases[] = {
         {0.0625, 3, "0.063"}, {-0.0625, 3, "-0.063"}, {4.9921875, 3, "4.992"}, {2.675, 2, "2.67"},
         {2.5, 0, "3"},        {-2.5, 0, "-3"},        {1499.5, 0, "1500"},     {0.0, 2, "0.00"},
         {-2.25, 2, "-2.25"},  {25.25, 2, "25.25"},    {9.9996, 3, "10.000"},   {-0.001, 2, "0.00"},
         {0.1, 1, "0.1"},      {127.75, 2, "127.75"},  {-128, 2, "-128.00"},    {12345678.5, 0, "12345679"},
+        {0.5, 510, half},     {1e308, 202, e308All},  {-1e308, 0, minus308},   {tiny, 323, zeros},
+        {tiny, 324, zeros5},  {tiny, 325, zeros49},
     };
     for (const auto& c : cases) EXPECT_EQ(fixedText(c.value, c.decimals), c.text) << c.value << " " << c.decimals;
+
+    const std::string all = fixedText(-tiny, 1100);
+    EXPECT_EQ(all.size(), 1103u);
+    EXPECT_EQ(all.substr(0, 344), "-" + zeros + "494065645841246544");
+    EXPECT_EQ(all.substr(1067), "3447265625" + std::string(26, '0'));
+    const std::string lastHalf = fixedText(tiny, 1073);
+    EXPECT_EQ(lastHalf.substr(lastHalf.size() - 9), "344726563");
 }
 
+// Exact for every double: just beside a half too, and for odd integers from 2^52 on, where a half
+// more is no longer a double.
 TEST(Rounding, HalfToEvenAndTheOtherModes)
 {
+    const double lo = 0.49999999999999994;  // the double before 0.5
+    const double hi = 0.5000000000000001;   // the double after 0.5
+    const double odd = 4503599627370497.0;  // 2^52 + 1
+    const double big = 9007199254740991.0;  // 2^53 - 1, odd too
     const struct {
         double in, even, down, away;
     } cases[] = {
-        {2.5, 2, 2, 3},  {3.5, 4, 3, 4},   {-2.5, -2, -3, -3}, {-3.5, -4, -4, -4},     {0.5, 0, 0, 1},
-        {1.49, 1, 1, 1}, {-0.4, 0, -1, 0}, {2.51, 3, 2, 3},    {255.5, 256, 255, 256},
+        {2.5, 2, 2, 3},  {3.5, 4, 3, 4},   {-2.5, -2, -3, -3},   {-3.5, -4, -4, -4},       {0.5, 0, 0, 1},
+        {1.49, 1, 1, 1}, {-0.4, 0, -1, 0}, {2.51, 3, 2, 3},      {255.5, 256, 255, 256},   {lo, 0, 0, 0},
+        {-lo, 0, -1, 0}, {hi, 1, 0, 1},    {odd, odd, odd, odd}, {-odd, -odd, -odd, -odd}, {big, big, big, big},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(roundHalfEven(c.in), c.even) << c.in;

@@ -285,7 +285,7 @@ RecallPlan parseRegisterFile(std::string_view bytes)
     for (int number = kFirstRegisterLine;; ++number) {
         const auto line = lineAt(number);
         if (!line) {
-            plan.refused.push_back({number, "the file ends before its closing \"}\""});
+            plan.endsEarly = true;
             break;
         }
         const std::vector<std::string_view> items = itemsOf(*line);
@@ -328,11 +328,12 @@ std::vector<RecallProblem> applyRecall(const RecallPlan& plan, ProgramState& sta
     return problems;
 }
 
-std::string recallReport(const std::vector<RecallProblem>& problems)
+std::string recallReport(const std::vector<RecallProblem>& problems, bool endsEarly)
 {
-    if (problems.empty()) return {};
-    std::string text = "These lines of the register file were not recalled:";
+    std::string text;
+    if (!problems.empty()) text = "These lines of the register file were not recalled:";
     for (const RecallProblem& p : problems) text += "\nLine " + std::to_string(p.line) + ": " + p.reason;
+    if (endsEarly) text += (text.empty() ? "" : "\n") + std::string("The register file ends before its closing \"}\".");
     return text;
 }
 
@@ -358,7 +359,7 @@ void recallRegisterFile(ProgramState& state, RegisterAccess& link)
         host::messageBox(kInvalidFileSelected, host::MsgIcon::Critical);
         return;
     }
-    const std::string report = recallReport(applyRecall(plan, state, link));
+    const std::string report = recallReport(applyRecall(plan, state, link), plan.endsEarly);
     if (!report.empty()) host::messageBox(report, host::MsgIcon::Exclamation);
 }
 

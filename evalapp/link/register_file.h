@@ -17,7 +17,8 @@
 // The recall takes the labels back and writes each listed register through the register link
 // (after-write hooks included). It writes only registers of the register table (never Extended
 // Resolution 1 and 2) with values 0..255; every line it refuses, and every write that fails, is
-// reported by its line number.
+// reported by its line number. A file that ends before its closing "}" keeps the writes of the
+// lines it has, and the report says it ended early.
 #pragma once
 
 #include <array>
@@ -77,6 +78,7 @@ struct RecallPlan {
     std::array<std::optional<std::string>, kZones> tempLabels;
     std::vector<RecallLine> writes;
     std::vector<RecallProblem> refused;
+    bool endsEarly = false;  // the file ends before its closing "}"
 };
 
 RecallPlan parseRegisterFile(std::string_view bytes);
@@ -85,8 +87,8 @@ RecallPlan parseRegisterFile(std::string_view bytes);
 // reported and the next one goes on. Returns the refused and failed lines in line order.
 std::vector<RecallProblem> applyRecall(const RecallPlan& plan, ProgramState& state, RegisterAccess& link);
 
-// The message that lists the problems ("" when there are none).
-std::string recallReport(const std::vector<RecallProblem>& problems);
+// The message that lists the problems and says when the file ended early ("" when neither).
+std::string recallReport(const std::vector<RecallProblem>& problems, bool endsEarly = false);
 
 // The file dialog filter, the preset name of the save dialog and the box texts.
 inline constexpr const char* kRegisterFileFilter = "Text Files (*.sav)|*.sav";

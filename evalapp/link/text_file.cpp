@@ -51,26 +51,42 @@ std::string toWindows1252(std::string_view utf8)
     size_t i = 0;
     while (i < utf8.size()) {
         const auto b = static_cast<unsigned char>(utf8[i]);
-        int extra = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : -1;
-        if (extra < 0 || i + static_cast<size_t>(extra) >= utf8.size()) {
-            out += '?';
+        if (b < 0x80) {
+            out += static_cast<char>(b);
             ++i;
             continue;
         }
-        char32_t c = extra == 0 ? b : (b & (0x3F >> extra));
-        bool valid = true;
-        for (int k = 1; k <= extra; ++k) {
-            const auto cont = static_cast<unsigned char>(utf8[i + static_cast<size_t>(k)]);
-            if ((cont & 0xC0) != 0x80) valid = false;
+        // The continuation bytes a lead byte asks for, and the range of the first of them, which
+        // leaves out overlong forms (C0, C1, E0 80..9F, F0 80..8F), surrogates (ED A0..BF) and
+        // code points above U+10FFFF (F4 90..BF, F5..FF).
+        int extra = 0;
+        unsigned char low = 0x80;
+        unsigned char high = 0xBF;
+        if (b >= 0xC2 && b <= 0xDF) {
+            extra = 1;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            extra = 2;
+            if (b == 0xE0) low = 0xA0;
+            if (b == 0xED) high = 0x9F;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            extra = 3;
+            if (b == 0xF0) low = 0x90;
+            if (b == 0xF4) high = 0x8F;
+        }
+        // An invalid sequence (a byte that starts none, or a start with the continuation bytes
+        // that fit it up to the first that does not) is one "?"; the byte that did not fit
+        // starts the next character.
+        char32_t c = b & (0x3F >> extra);
+        size_t length = 1;
+        for (; extra > 0 && length <= static_cast<size_t>(extra) && i + length < utf8.size(); ++length) {
+            const auto cont = static_cast<unsigned char>(utf8[i + length]);
+            if (cont < low || cont > high) break;
             c = (c << 6) | (cont & 0x3F);
+            low = 0x80;
+            high = 0xBF;
         }
-        if (!valid) {
-            out += '?';
-            ++i;
-            continue;
-        }
-        out += byteOf(c);
-        i += static_cast<size_t>(extra) + 1;
+        out += extra > 0 && length == static_cast<size_t>(extra) + 1 ? byteOf(c) : '?';
+        i += length;
     }
     return out;
 }

@@ -10,7 +10,8 @@ namespace qx::app {
 
 inline constexpr const char* kLineEnd = "\r\n";
 
-// UTF-8 text as Windows-1252 bytes; a character the code page lacks becomes "?".
+// UTF-8 text as Windows-1252 bytes; a character the code page lacks becomes "?", and so does
+// each invalid UTF-8 sequence (overlong, a surrogate, above U+10FFFF, cut short, a stray byte).
 std::string toWindows1252(std::string_view utf8);
 // Windows-1252 bytes as UTF-8 text (the five unassigned bytes become U+FFFD).
 std::string fromWindows1252(std::string_view bytes);

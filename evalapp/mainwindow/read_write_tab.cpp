@@ -545,8 +545,11 @@ void ReadWriteTab::Command4_Click()
 {
     ProgramState& s = state();
     try {
-        Text6->setText(Text6->text().toUpper());
-        const std::optional<int> value = entryValue(Text6->text(), 16, 2);
+        // The digits are checked as typed: upper case turns some other characters into hex
+        // digits (the ligature U+FB00 into "FF").
+        const QString typed = Text6->text();
+        Text6->setText(typed.toUpper());
+        const std::optional<int> value = entryValue(typed, 16, 2);
         if (!value || Text6->text() == "0") {
             refuseEntry(*Command4);
             return;

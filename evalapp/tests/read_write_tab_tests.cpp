@@ -334,6 +334,7 @@ TEST_F(ReadWriteTabTest, ReadOnlyDigitsDoNothing)
 // the value; anything else, and "0", is refused with "00" in both boxes and nothing written.
 TEST_F(ReadWriteTabTest, HexEntryWritesOrRefuses)
 {
+    const char* ligature = "\xEF\xAC\x80";  // U+FB00 "ff", whose upper case is "FF"
     struct Case {
         const char* typed;
         bool written;
@@ -341,10 +342,11 @@ TEST_F(ReadWriteTabTest, HexEntryWritesOrRefuses)
         const char* hexAfter;
         const char* decAfter;
     } cases[] = {
-        {"ff", true, 0xFF, "FF", "255"}, {"7f", true, 0x7F, "7F", "127"}, {"5", true, 0x05, "5", "5"},
-        {"00", true, 0x00, "00", "0"},   {"0", false, 0, "00", "00"},     {"", false, 0, "00", "00"},
-        {"G", false, 0, "00", "00"},     {"0G", false, 0, "00", "00"},    {"1G", false, 0, "00", "00"},
-        {"G1", false, 0, "00", "00"},    {" F", false, 0, "00", "00"},    {"-1", false, 0, "00", "00"},
+        {"ff", true, 0xFF, "FF", "255"},  {"7f", true, 0x7F, "7F", "127"}, {"5", true, 0x05, "5", "5"},
+        {"00", true, 0x00, "00", "0"},    {"0", false, 0, "00", "00"},     {"", false, 0, "00", "00"},
+        {"G", false, 0, "00", "00"},      {"0G", false, 0, "00", "00"},    {"1G", false, 0, "00", "00"},
+        {"G1", false, 0, "00", "00"},     {" F", false, 0, "00", "00"},    {"-1", false, 0, "00", "00"},
+        {ligature, false, 0, "00", "00"},
     };
     select(kTest1Position);
     for (const Case& c : cases) {

@@ -59,6 +59,9 @@ TEST_F(BoardBusSetup, OptionsSetTheDevicesAndFaults)
     } cases[] = {
         {"", [](BoardBusSetup& t) { return t.addressAcknowledged(0xA0) && !t.addressAcknowledged(0xA4); }},
         {"eeprom=0xA4", [](BoardBusSetup& t) { return t.addressAcknowledged(0xA4) && !t.addressAcknowledged(0xA0); }},
+        {"eeprom=0100", [](BoardBusSetup& t) { return t.addressAcknowledged(100) && !t.addressAcknowledged(0x40); }},
+        {"chip=0x58,eeprom=0x5C",
+         [](BoardBusSetup& t) { return t.addressAcknowledged(0x5C) && !t.addressAcknowledged(0xA0); }},
         {"eeprom=none", [](BoardBusSetup& t) { return !t.addressAcknowledged(0xA0); }},
         {"writecycle=5", [](BoardBusSetup& t) { return t.board().eeprom().writeCycle() == 0.005; }},
         {"blockcount=16", [](BoardBusSetup& t) { return t.board().blockDevice().readCount() == 16; }},
@@ -75,6 +78,8 @@ TEST_F(BoardBusSetup, OptionsSetTheDevicesAndFaults)
     }
 }
 
+// A value not understood, or a memory address where something else on the board answers (the
+// general call, the chip, a switch device, the block device), is reported and leaves the default.
 TEST_F(BoardBusSetup, ValuesNotUnderstoodAreReportedAndLeaveTheDefault)
 {
     const struct {
@@ -84,6 +89,9 @@ TEST_F(BoardBusSetup, ValuesNotUnderstoodAreReportedAndLeaveTheDefault)
         {"eeprom=0xA1", "eeprom \"0xa1\" not understood"},       {"writecycle=-1", "writecycle \"-1\" not understood"},
         {"blockcount=300", "blockcount \"300\" not understood"}, {"blockpec=half", "blockpec \"half\" not understood"},
         {"fault=smoke", "fault \"smoke\" not understood"},       {"lateack=soon", "lateack \"soon\" not understood"},
+        {"eeprom=0", "\"0\" is the general call address"},       {"eeprom=0x5C", "\"0x5c\" is the chip's address"},
+        {"chip=0x58,eeprom=0x58", "\"0x58\" is the chip's"},     {"eeprom=0x94", "\"0x94\" is a switch device's"},
+        {"eeprom=0xB0", "\"0xb0\" is the block device's"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.options);

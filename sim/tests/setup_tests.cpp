@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "sim/board.h"
 #include "sim/machine.h"
 #include "sim/parallel_port.h"
+#include "sim/setup.h"
 
 using namespace qx::sim;
 
@@ -53,10 +55,34 @@ INSTANTIATE_TEST_SUITE_P(
                       SetupCase{"chip=90", Wiring::Plain, 0x5A, ""}, SetupCase{"wiring=plain", Wiring::Plain, 0x5C, ""},
                       SetupCase{"chip=0x50", Wiring::Plain, 0x5C, "chip \"0x50\" not understood"},
                       SetupCase{"chip=0x5Cz", Wiring::Plain, 0x5C, "chip \"0x5cz\" not understood"},
+                      SetupCase{"chip=0132", Wiring::Plain, 0x5C, "chip \"0132\" not understood"},
                       SetupCase{"wiring=sideways,chip=0x5A", Wiring::Plain, 0x5A, "wiring \"sideways\" not understood"},
                       SetupCase{"colour=blue,wiring=inverted", Wiring::Inverted, 0x5C,
                                 "unknown key \"colour\" ignored"},
                       SetupCase{"inverted", Wiring::Plain, 0x5C, "\"inverted\" is not key=value"}));
+
+// Whole numbers are decimal, a leading 0 included, or hexadecimal after 0x; anything else is
+// reported and the default used.
+TEST(SetupOptionsTest, SeedsAreDecimalOrHexadecimal)
+{
+    const struct {
+        const char* options;
+        std::optional<uint32_t> seed;
+    } cases[] = {
+        {"seed=10", 10u},   {"seed=010", 10u},        {"seed=08", 8u},
+        {"seed=0x10", 16u}, {"seed = 0X1F", 31u},     {"seed=4294967295", 4294967295u},
+        {"seed=-1", {}},    {"seed=-4294967295", {}}, {"seed=4294967296", {}},
+        {"seed=0x", {}},    {"seed=1e3", {}},         {"seed=", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options);
+        SetupOptions options(c.options);
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(options.takeSeed("seed", "3350"), c.seed);
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err.find("not understood") != std::string::npos, !c.seed) << err;
+    }
+}
 
 TEST(DefaultSetup, ResetInstanceGivesAnEmptyMachine)
 {

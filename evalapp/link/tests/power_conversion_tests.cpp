@@ -9,7 +9,8 @@ namespace qx::app {
 namespace {
 
 // A scale that is blank, reads as 0, or leaves single precision (to 0 or to infinity) is refused;
-// an offset with no number is 0, one beyond single precision is refused.
+// an offset with no number is 0, one beyond single precision is refused. The dialog's own texts
+// of .00001 and 100000000 ("1E-05", "1E+08") read back as those factors.
 TEST(PowerConversionTest, FactorsOfTheTexts)
 {
     const std::string huge = "1" + std::string(40, '0');
@@ -25,7 +26,8 @@ TEST(PowerConversionTest, FactorsOfTheTexts)
         {tiny, "1", kInvalidScaleValue, 0, 0},      {huge, "1", kInvalidScaleValue, 0, 0},
         {"0.02", huge, kInvalidOffsetValue, 0, 0},  {"-0.5", "1", nullptr, -0.5f, 1.0f},
         {"0.02", "", nullptr, 0.02f, 0.0f},         {".0125abc", "x", nullptr, 0.0125f, 0.0f},
-        {" .025 ", " -.3", nullptr, 0.025f, -0.3f},
+        {" .025 ", " -.3", nullptr, 0.025f, -0.3f}, {"1E-05", "1", nullptr, 0.00001f, 1.0f},
+        {".0125", "1E+08", nullptr, 0.0125f, 1e8f},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.scale + " / " + c.offset);
@@ -42,6 +44,8 @@ TEST(PowerConversionTest, FactorsOfTheTexts)
     EXPECT_EQ(powerFactorText(0.0125f), ".0125");
     EXPECT_EQ(powerFactorText(1.0f), "1");
     EXPECT_EQ(powerFactorText(-0.5f), "-.5");
+    EXPECT_EQ(powerFactorText(0.00001f), "1E-05");
+    EXPECT_EQ(powerFactorText(1e8f), "1E+08");
 }
 
 }  // namespace

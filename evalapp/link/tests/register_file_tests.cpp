@@ -255,6 +255,7 @@ TEST_F(RegisterFileTest, BadFilesAndBadLines)
         bool accepted;
         std::vector<RecallLine> writes;
         std::vector<int> refusedLines;
+        bool endsEarly = false;  // before its closing "}"
     } cases[] = {
         {"empty", "", false, {}, {}},
         {"other case", "korvane inc.\r\n", false, {}, {}},
@@ -279,7 +280,8 @@ TEST_F(RegisterFileTest, BadFilesAndBadLines)
          true,
          {{23, 0x4E, 0x0A}, {29, 0x51, 0x50}},
          {20, 21, 22, 24, 25, 26, 27}},
-        {"no closing brace", kHeaderTo19 + "\t\t0x4E,0xA,\t // z\r\n", true, {{20, 0x4E, 0x0A}}, {21}},
+        {"no closing brace", kHeaderTo19 + "\t\t0x4E,0xA,\t // z\r\n", true, {{20, 0x4E, 0x0A}}, {}, true},
+        {"ends among the labels", kHeaderTo19.substr(0, kHeaderTo19.find("Fan3")), true, {}, {}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -289,6 +291,7 @@ TEST_F(RegisterFileTest, BadFilesAndBadLines)
         std::vector<int> refused;
         for (const RecallProblem& p : plan.refused) refused.push_back(p.line);
         EXPECT_EQ(refused, c.refusedLines);
+        EXPECT_EQ(plan.endsEarly, c.endsEarly);
     }
 }
 
@@ -375,6 +378,34 @@ TEST_F(RegisterFileTest, RecallThroughTheFileDialog)
               (std::vector<host::RecordedBox>{{"These lines of the register file were not recalled:\n"
                                                "Line 21: the value 0x100 is above 0xFF",
                                                "QX3350 Evaluation Software", host::MsgIcon::Exclamation}}));
+
+    // Files that end before their closing "}" (21 and 20 lines): the writes made stay, and the one
+    // box says so without naming a line past the end.
+    const fs::path cut = dir / "cut.sav";
+    const struct {
+        std::string registerLines;
+        std::vector<BusOp> writes;
+        const char* box;
+    } endedEarly[] = {
+        {"\t\t0x40,0x1,\t // a\r\n\t\t0x4E,0x100,\t // b\r\n",
+         {{'W', 0x40, 0x01}},
+         "These lines of the register file were not recalled:\n"
+         "Line 21: the value 0x100 is above 0xFF\n"
+         "The register file ends before its closing \"}\"."},
+        {"\t\t0x4E,0xA,\t // a\r\n", {{'W', 0x4E, 0x0A}}, "The register file ends before its closing \"}\"."},
+    };
+    for (const auto& c : endedEarly) {
+        SCOPED_TRACE(c.box);
+        chip.ops.clear();
+        host.boxes.shown.clear();
+        writeBytes(cut, kHeaderTo19 + c.registerLines);
+        host.dialogs.answer(cut.string());
+        recallRegisterFile(s, chip);
+        EXPECT_EQ(chip.writes(), c.writes);
+        ASSERT_EQ(host.boxes.shown.size(), 1u);
+        EXPECT_EQ(host.boxes.shown[0].text, c.box);
+        EXPECT_EQ(host.boxes.shown[0].icon, host::MsgIcon::Exclamation);
+    }
 }
 
 // The save asks for a path (a cancel leaves Save unavailable), replaces the whole file in one
@@ -419,13 +450,36 @@ TEST_F(RegisterFileTest, SaveReplacesTheFileOrReportsAndLeavesNothing)
     }
 }
 
+// A character the code page lacks is "?"; so is each invalid UTF-8 sequence (a byte that starts
+// none, an overlong form, a surrogate, a code point above U+10FFFF, a sequence cut short), which
+// never becomes a control character or the start of the next character.
 TEST(TextFileTest, Windows1252BothWays)
 {
-    EXPECT_EQ(toWindows1252("Int(°C) € \xE2\x80\x9C"
-                            "a\xE2\x80\x9D ☃"),
-              "Int(\xB0"
-              "C) \x80 \x93"
-              "a\x94 ?");
+    const struct {
+        std::string utf8;
+        std::string bytes;
+    } cases[] = {
+        {"Int(°C) € \xE2\x80\x9C"
+         "a\xE2\x80\x9D ☃",
+         "Int(\xB0"
+         "C) \x80 \x93"
+         "a\x94 ?"},
+        {"\xC1\x80", "??"},
+        {"a\xC0\x8D"
+         "b",
+         "a??b"},
+        {"\xE0\x80\x8A", "???"},
+        {"\xF0\x80\x80\x8D", "????"},
+        {"\xED\xA0\x80", "???"},
+        {"\xF4\x90\x80\x80", "????"},
+        {"\xF8\x88\x80\x80\x80", "?????"},
+        {"\xE2\x82", "?"},
+        {"\xE2\x82x\xF0\x9F\x98", "?x?"},
+        {"\xE2\x82\xAC\xF0\x9F\x98\x80\xF4\x8F\xBF\xBF\xC2\xA0", "\x80??\xA0"},
+        {"\x80\xBF\xFE\xFF", "????"},
+        {std::string("\0\t\r\n", 4), std::string("\0\t\r\n", 4)},
+    };
+    for (const auto& c : cases) EXPECT_EQ(toWindows1252(c.utf8), c.bytes) << c.utf8;
     EXPECT_EQ(fromWindows1252("\xB0\x80\x81"), "°€\xEF\xBF\xBD");
 }
 
