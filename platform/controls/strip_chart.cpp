@@ -21,8 +21,9 @@ namespace qx::controls {
 
 namespace {
 
-// Old points are dropped in batches, so that each append stays cheap.
-constexpr int kTrimBatch = StripChart::kHistoryPoints / 8;
+// A trace's block holds its history and one batch more; the oldest points go a batch at a time,
+// so that each append stays cheap.
+constexpr int kBlockPoints = StripChart::kHistoryPoints + StripChart::kHistoryBatch;
 constexpr int kArrowWidth = 11;
 constexpr int kArrowHeight = 12;
 constexpr int kArrowSlack = 3;
@@ -49,6 +50,28 @@ protected:
 
 void checkAxis(int axis) { checkIndex(axis, 2, "axis"); }
 
+// A trace's points (stepped or (x, y)), as the plot draws them, in one block of kBlockPoints
+// taken at the first point. Appends fill the block and never move the points to a larger one:
+// such growth would take twice the memory and leave the old blocks behind on the heap. When the
+// block is full, the oldest batch is dropped by moving the newest kHistoryPoints to its front.
+// The points' keys only grow (steps, or the order of (x, y) points), so each point is appended.
+template <class Data>
+class History final : public QCPDataContainer<Data> {
+public:
+    History() { this->setAutoSqueeze(false); }  // the plot never gives the block back
+
+    void append(const Data& point)
+    {
+        QVector<Data>& block = this->mData;
+        if (block.capacity() < kBlockPoints) block.reserve(kBlockPoints);
+        this->add(point);
+        if (this->size() < kBlockPoints) return;
+        std::copy(this->end() - StripChart::kHistoryPoints, this->end(), block.begin());
+        block.resize(StripChart::kHistoryPoints);
+        this->mPreallocSize = 0;
+    }
+};
+
 // The plot fills the chart; the chart takes its mouse and draws the zoom arrows over it.
 class Plot final : public QCustomPlot {
 public:
@@ -74,7 +97,9 @@ struct StripChart::Impl {
     struct Trace {
         QCPGraph* graph;
         QCPCurve* curve;
-        double steps = 0;  // points appended by step since the last clear
+        QSharedPointer<History<QCPGraphData>> steps;  // the graph's points
+        QSharedPointer<History<QCPCurveData>> xy;     // the curve's points
+        double stepCount = 0;                         // points appended by step since the last clear
     };
     struct Label {
         QCPItemText* item;
@@ -226,6 +251,10 @@ int StripChart::AddTrace(int axis, const QColor& colour)
     Impl::Trace trace{};
     trace.graph = d_->plot->addGraph(d_->plot->xAxis, d_->valueAxis(axis));
     trace.curve = new QCPCurve(d_->plot->xAxis, d_->valueAxis(axis));
+    trace.steps.reset(new History<QCPGraphData>);
+    trace.xy.reset(new History<QCPCurveData>);
+    trace.graph->setData(trace.steps);
+    trace.curve->setData(trace.xy);
     trace.graph->setLayer(d_->tracesLayer);
     trace.curve->setLayer(d_->tracesLayer);
     for (QCPAbstractPlottable* plottable :
@@ -287,11 +316,9 @@ void StripChart::AddPoint(int trace, double value)
 {
     checkIndex(trace, static_cast<int>(d_->traces.size()), "trace");
     Impl::Trace& t = d_->traces[trace];
-    const double x = t.steps;
-    t.steps += 1;
-    t.graph->addData(x, value);
-    if (t.graph->dataCount() >= kHistoryPoints + kTrimBatch)
-        t.graph->data()->removeBefore(x - kHistoryPoints + 1);  // drops the keys below
+    const double x = t.stepCount;
+    t.stepCount += 1;
+    t.steps->append(QCPGraphData(x, value));
     if (x > d_->newestStep) {
         d_->newestStep = x;
         d_->scroll();
@@ -301,21 +328,18 @@ void StripChart::AddPoint(int trace, double value)
 
 void StripChart::AddPoint(int trace, double x, double y)
 {
-    QCPCurve* curve = d_->trace(trace).curve;
-    curve->addData(x, y);
-    if (curve->dataCount() >= kHistoryPoints + kTrimBatch) {
-        const double newestT = (curve->data()->constEnd() - 1)->t;
-        curve->data()->removeBefore(newestT - kHistoryPoints + 1);
-    }
+    History<QCPCurveData>& points = *d_->trace(trace).xy;
+    const double t = points.isEmpty() ? 0 : (points.constEnd() - 1)->t + 1;
+    points.append(QCPCurveData(t, x, y));
     d_->scheduleRedraw(Impl::Change::Traces);
 }
 
 void StripChart::ClearAll()
 {
     for (Impl::Trace& t : d_->traces) {
-        t.graph->data()->clear();
-        t.curve->data()->clear();
-        t.steps = 0;
+        t.steps->clear();  // the blocks stay, for the points to come
+        t.xy->clear();
+        t.stepCount = 0;
     }
     d_->newestStep = -1;
     d_->scroll();

@@ -3,9 +3,14 @@
 // this header do not compile it.
 //
 // A trace takes points two ways. AddPoint(trace, value) appends the value at the trace's next
-// step and the chart scrolls so the newest VisiblePoints() steps fill the width; each trace
-// keeps its newest kHistoryPoints points. AddPoint(trace, x, y) adds an (x, y) point, joined to
-// the previous one in the order the points come. ClearAll empties every trace.
+// step and the chart scrolls so the newest VisiblePoints() steps fill the width. AddPoint(trace,
+// x, y) adds an (x, y) point, joined to the previous one in the order the points come. ClearAll
+// empties every trace.
+//
+// Each trace keeps its newest kHistoryPoints points of either kind: once it holds
+// kHistoryPoints + kHistoryBatch, the oldest kHistoryBatch go together. Its points live in one
+// block of memory taken at its first point for that many, so a trace fed for hours holds no
+// more memory than one whose history has just filled.
 //
 // The user zooms an axis by dragging the arrows at its two ends: the upper arrow moves the
 // axis maximum, the lower one its minimum, and each change raises RangeChanged. Setting a range
@@ -34,6 +39,7 @@ class StripChart : public QWidget {
 public:
     // Ten minutes of points at the monitoring poll's 10 ms.
     static constexpr int kHistoryPoints = 60000;
+    static constexpr int kHistoryBatch = kHistoryPoints / 8;
     static constexpr int kFewestVisiblePoints = 2;
     static constexpr int kRedrawMs = 200;
 

@@ -1,5 +1,12 @@
 #include <algorithm>
+#include <cmath>
+#include <string>
+#include <utility>
 #include <vector>
+
+#include <QApplication>
+#include <QImage>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 #include <qcustomplot.h>
@@ -94,6 +101,149 @@ TEST_F(StripChartTest, HistoryIsBoundedAndKeepsTheNewestPoints)
     EXPECT_LT(curve->size(), StripChart::kHistoryPoints * 5 / 4);
     EXPECT_EQ((curve->constEnd() - 1)->key, added - 1);
     EXPECT_EQ(curve->constBegin()->key, added - curve->size());
+}
+
+// Appending point after point, both kinds of trace keep exactly the newest points of their
+// history: the oldest batch goes at the append that fills the history and a batch, no sooner and
+// no later, and the points kept are the right ones in order, however often the oldest went,
+// before ClearAll and after it.
+TEST_F(StripChartTest, OldestPointsGoABatchAtATimeAndTheNewestStayInOrder)
+{
+    constexpr int kHistory = StripChart::kHistoryPoints;
+    constexpr int kBatch = StripChart::kHistoryBatch;
+    static_assert(kHistory % kBatch == 0);
+    const struct {
+        int appended;  // points appended since the trace was empty
+        int oldest;    // the oldest point kept (its step, or its place in the order of (x, y) points)
+        int kept;
+    } cases[] = {
+        {1, 0, 1},
+        {kHistory, 0, kHistory},
+        {kHistory + kBatch - 1, 0, kHistory + kBatch - 1},
+        {kHistory + kBatch, kBatch, kHistory},
+        {kHistory + kBatch + 1, kBatch, kHistory + 1},
+        {kHistory + 2 * kBatch - 1, kBatch, kHistory + kBatch - 1},
+        {kHistory + 2 * kBatch, 2 * kBatch, kHistory},
+        {3 * kHistory + 5, 2 * kHistory, kHistory + 5},
+    };
+    const auto yOf = [](int n) { return 1000.0 - n; };
+    const auto xOf = [](int n) { return n * 0.5 - 20; };
+    for (const char* pass : {"new chart", "after ClearAll"}) {
+        int appended = 0;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(pass) + ", " + ::testing::PrintToString(c.appended) + " appended");
+            for (; appended < c.appended; ++appended) {
+                chart.AddPoint(0, yOf(appended));
+                chart.AddPoint(1, xOf(appended), yOf(appended));
+            }
+            const QCPGraphDataContainer& steps = *chart.traceGraph(0)->data();
+            const QCPCurveDataContainer& xy = *chart.traceCurve(1)->data();
+            ASSERT_EQ(steps.size(), c.kept);
+            ASSERT_EQ(xy.size(), c.kept);
+            int wrong = 0;
+            for (int i = 0; i < c.kept; ++i) {
+                const int n = c.oldest + i;
+                const QCPGraphData& step = *steps.at(i);
+                const QCPCurveData& point = *xy.at(i);
+                if (step.key != n || step.value != yOf(n) || point.t != n || point.key != xOf(n) ||
+                    point.value != yOf(n))
+                    ++wrong;
+            }
+            EXPECT_EQ(wrong, 0);
+        }
+        chart.ClearAll();
+    }
+}
+
+// The points stay in the memory their trace took at its first point: neither the appends nor
+// the dropping of the oldest points move them to a new block, which would leave the old one
+// behind on the heap, and ClearAll keeps the block for the points to come.
+TEST_F(StripChartTest, AHistoryStaysInTheBlockItsTraceTookAtItsFirstPoint)
+{
+    const int appended = StripChart::kHistoryPoints * 3 + 11;
+    chart.AddPoint(0, 1.0);
+    chart.AddPoint(1, 1.0, 2.0);
+    const QCPGraphData* steps = &*chart.traceGraph(0)->data()->constBegin();
+    const QCPCurveData* xy = &*chart.traceCurve(1)->data()->constBegin();
+    int movedSteps = 0;
+    int movedXy = 0;
+    for (const char* pass : {"new chart", "after ClearAll"}) {
+        SCOPED_TRACE(pass);
+        for (int i = 0; i < appended; ++i) {
+            chart.AddPoint(0, i);
+            chart.AddPoint(1, i, i);
+            if (&*chart.traceGraph(0)->data()->constBegin() != steps) ++movedSteps;
+            if (&*chart.traceCurve(1)->data()->constBegin() != xy) ++movedXy;
+        }
+        EXPECT_EQ(movedSteps, 0);
+        EXPECT_EQ(movedXy, 0);
+        chart.ClearAll();
+    }
+}
+
+// Zoomed out with the wheel to the whole history, a chart whose oldest points went batch after
+// batch shows the newest history's steps across its width, and draws exactly the picture of
+// those points (and of the one before them, whose line enters at the left edge, while the chart
+// still holds it) given to its plot as they were fed.
+TEST_F(StripChartTest, ZoomedOutToTheWholeHistoryItDrawsTheNewestPoints)
+{
+    constexpr int kHistory = StripChart::kHistoryPoints;
+    constexpr int kBatch = StripChart::kHistoryBatch;
+    // Waves with a spike every 997 steps, so that a point out of place shows.
+    const auto valueOf = [](int n) { return n % 997 == 0 ? 115.0 : 50 + 40 * std::sin(n * 0.003); };
+    const auto image = [](StripChart& c) {
+        c.plot()->replot();
+        return c.grab().toImage();
+    };
+    const struct {
+        int appended;
+        bool pointBefore;  // a point left of the view
+    } cases[] = {
+        {kHistory + 2 * kBatch - 1, true},  // just before a batch goes
+        {kHistory + 2 * kBatch, false},     // at the append that drops it
+        {kHistory + 2 * kBatch + 123, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.appended) + " appended");
+        StripChart fed;
+        fed.resize(600, 300);
+        fed.AddTrace(0, Qt::red);
+        fed.AxisMin(0, -20);
+        fed.AxisMax(0, 120);
+        fed.VisiblePoints(6000);
+        fed.show();
+        for (int n = 0; n < c.appended; ++n) fed.AddPoint(0, valueOf(n));
+        while (fed.VisiblePoints() < kHistory) {
+            QWheelEvent wheel(QPointF(300, 150), fed.mapToGlobal(QPointF(300, 150)), QPoint(), QPoint(0, -120),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(&fed, &wheel);
+        }
+        const int first = c.appended - kHistory;  // the first step in view
+        EXPECT_EQ(fed.plot()->xAxis->range(), QCPRange(first, c.appended - 1));
+        std::vector<std::pair<double, double>> inView;
+        for (const auto& [key, value] : points(fed.traceGraph(0)))
+            if (key >= first - 1) inView.emplace_back(key, value);
+        ASSERT_EQ(inView.size(), static_cast<size_t>(kHistory + (c.pointBefore ? 1 : 0)));
+        const int oldestDrawn = c.pointBefore ? first - 1 : first;
+        int wrong = 0;
+        for (size_t i = 0; i < inView.size(); ++i) {
+            const int n = oldestDrawn + static_cast<int>(i);
+            if (inView[i] != std::pair<double, double>(n, valueOf(n))) ++wrong;
+        }
+        EXPECT_EQ(wrong, 0);
+
+        const QImage shown = image(fed);
+        auto asFed = QSharedPointer<QCPGraphDataContainer>::create();
+        for (int n = oldestDrawn; n < c.appended; ++n) asFed->add(QCPGraphData(n, valueOf(n)));
+        fed.traceGraph(0)->setData(asFed);
+        const QImage expected = image(fed);
+        ASSERT_EQ(shown.size(), expected.size());
+        int differing = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                if (shown.pixel(x, y) != expected.pixel(x, y)) ++differing;
+        EXPECT_EQ(differing, 0);
+    }
 }
 
 TEST_F(StripChartTest, XyPointsAreJoinedInTheOrderTheyCome)
