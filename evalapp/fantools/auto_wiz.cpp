@@ -1,10 +1,12 @@
 #include "evalapp/fantools/auto_wiz.h"
 
 #include <algorithm>
+#include <vector>
 
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -16,6 +18,7 @@
 #include "common/number_text.h"
 #include "common/rounding.h"
 #include "evalapp/fantools/auto_wiz_core.h"
+#include "evalapp/fantools/chart_labels.h"
 #include "evalapp/link/program.h"
 #include "evalapp/mainwindow/control_tab.h"
 #include "evalapp/mainwindow/main_form.h"
@@ -75,6 +78,12 @@ const char* const kCycleItems[8] = {
     "32 Sec              64 Sec",  "64 Sec              128 Sec",
 };
 const char* const kSources[] = {"AGP", "Ambient", "Chipset", "CPU", "Hsink", "Memory", "VRM"};
+
+// The duty axis goes on above 100 % so that the marker labels stand over the lines, in rows.
+constexpr double kChartTop = 120;
+constexpr double kFullDuty = 100;
+// Blank pixels between marker labels, and under their lowest row.
+constexpr int kLabelGap = 4;
 
 // Chart traces: the fans' lines, their ideal lines, an unused one and the five markers.
 const QColor kTraceColours[kChartTraces] = {
@@ -252,9 +261,14 @@ QWidget* frmAutoWiz::buildZone(int z)
     auto* chart = named(new controls::StripChart(page), "Strip1", z);
     for (const QColor& c : kTraceColours) chart->AddTrace(0, c);
     chart->XRange(0, 120);
+    // Above the full-duty line, room for the marker labels' rows.
+    chart->AxisMax(0, kChartTop);
     const char* labels[kChartLabels] = {"PWM %",    "Temperature ", "Fan1",   "Fan2", "Fan3",
                                         "Hi Limit", "Lo Limit",     "ThermR", " ",    " "};
-    for (int l = 0; l < kChartLabels; ++l) chart->AddLabel(labels[l], 0, l < 5 ? 95 - 6 * l : 104);
+    // The fans' names in their lines' colours: the chart's legend.
+    for (int l = 0; l < kChartLabels; ++l)
+        chart->AddLabel(labels[l], 0, l < 5 ? 95 - 6 * l : 104,
+                        l >= 2 && l <= 4 ? kTraceColours[l - 2] : QColor(Qt::black));
     Strip1[i] = chart;
     right->addWidget(chart, 1);
     auto* legend = new QHBoxLayout;
@@ -612,7 +626,64 @@ void frmAutoWiz::showChart(int z, const ZoneChart& chart)
         for (const ChartPoint& p : chart.traces[static_cast<size_t>(t)]) strip->AddPoint(t, p.x, p.y);
     for (int l = 0; l < kChartLabels; ++l) {
         if (const auto& text = chart.labelText[static_cast<size_t>(l)]) strip->LabelText(l, qs(*text));
-        if (const auto& pos = chart.labelPosition[static_cast<size_t>(l)]) strip->LabelLeftFraction(l, *pos);
+        if (const auto& pos = chart.labelPosition[static_cast<size_t>(l)])
+            markerAt_[static_cast<size_t>(z)][static_cast<size_t>(l)] = *pos;
+    }
+    placeMarkerLabels(z);
+}
+
+void frmAutoWiz::placeMarkerLabels(int z)
+{
+    controls::StripChart& strip = *Strip1[static_cast<size_t>(z)];
+    auto plotHeight = [&strip] {
+        return strip.zoomArrowRect(0, false).bottom() - strip.zoomArrowRect(0, true).top() + 1;
+    };
+    // The plot gets its size when the chart is first drawn.
+    if (plotHeight() <= 40 && strip.isVisible()) strip.redraw();
+    const int height = plotHeight() > 40 ? plotHeight() : strip.height() - 40;
+    if (height <= 0) return;
+
+    // Between the upper zoom arrow and the plot's right edge, each label over its temperature.
+    const QFontMetrics fm(strip.font());
+    const double left = strip.zoomArrowRect(0, true).right() + kLabelGap;
+    const double right = strip.zoomArrowRect(1, true).center().x();
+    std::vector<int> placed;
+    std::vector<double> wanted, widths;
+    for (int l = kHiLimitLabel; l <= kTempLabel; ++l) {
+        const auto& at = markerAt_[static_cast<size_t>(z)][static_cast<size_t>(l)];
+        const QString text = strip.LabelText(l);
+        if (!at || text.trimmed().isEmpty()) continue;
+        // A temperature beyond the chart's scale has no line on it, and its label stays off it.
+        if (*at * strip.width() < left || *at * strip.width() > right) {
+            strip.LabelLeftFraction(l, *at < 0.5 ? -1.0 : 2.0);
+            continue;
+        }
+        placed.push_back(l);
+        wanted.push_back(*at * strip.width());
+        widths.push_back(fm.horizontalAdvance(text) + 2);
+    }
+    // Rows of a text line each, up from just over the full-duty line: a label takes the first row
+    // where it is clear of the others, and moves aside within its row where none is.
+    const double unitsPerPixel = (strip.AxisMax(0) - strip.AxisMin(0)) / height;
+    const double line = (fm.height() + 2) * unitsPerPixel;
+    const double base = std::min(kFullDuty + kLabelGap * unitsPerPixel, strip.AxisMax(0) - line);
+    const int rows = std::max(1, static_cast<int>((strip.AxisMax(0) - base) / line));
+    const std::vector<int> row = shareRows(wanted, widths, kLabelGap, rows);
+    for (int r = 0; r < rows; ++r) {
+        std::vector<size_t> inRow;
+        std::vector<double> rowWanted, rowWidths;
+        for (size_t k = 0; k < placed.size(); ++k) {
+            if (row[k] != r) continue;
+            inRow.push_back(k);
+            rowWanted.push_back(wanted[k]);
+            rowWidths.push_back(widths[k]);
+        }
+        const std::vector<double> middles = spreadApart(rowWanted, rowWidths, kLabelGap, left, right);
+        for (size_t j = 0; j < inRow.size(); ++j) {
+            const int l = placed[inRow[j]];
+            strip.LabelLeftFraction(l, middles[j] / strip.width());
+            strip.LabelPosition(l, base + line * (r + 0.5));
+        }
     }
 }
 

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include <QWidget>
 
@@ -107,8 +108,14 @@ private:
     ManualZone manualInputs(int zone) const;
     ZoneMarkers markers(int zone) const;
     void showChart(int zone, const ZoneChart& chart);
+    // The marker labels over the full-duty line, each over its temperature as far as the others
+    // and the plot's edges allow.
+    void placeMarkerLabels(int zone);
 
     Program& program_;
+    // Where each zone's marker labels want to stand, as a fraction of the chart's width (none
+    // until a redraw sets it).
+    std::array<std::array<std::optional<double>, kChartLabels>, kZones> markerAt_{};
     int16_t Chosen_PWM_Min = 0;
     bool applyingRule_ = false;  // a rule is setting controls: their own handlers stand back
 };

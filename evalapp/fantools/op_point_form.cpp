@@ -1,6 +1,10 @@
 #include "evalapp/fantools/op_point_form.h"
 
+#include <algorithm>
+#include <vector>
+
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -9,6 +13,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "evalapp/fantools/chart_labels.h"
 #include "evalapp/link/program.h"
 #include "evalapp/mainwindow/control_tab.h"
 #include "evalapp/mainwindow/main_form.h"
@@ -28,6 +33,15 @@ const std::array<QColor, kOpPointTraces> kTraceColours = {QColor(200, 0, 0),   Q
                                                           QColor(200, 100, 0), QColor(128, 0, 128)};
 constexpr double kChartMin = 0;
 constexpr double kChartMax = 140;
+
+// A label's height (a line of the chart's text) as a share of the plot's height.
+double labelHeightInPlot(const controls::StripChart& chart)
+{
+    const int plot = chart.zoomArrowRect(0, false).bottom() - chart.zoomArrowRect(0, true).top() + 1;
+    // Before the chart is first drawn its plot has no size yet: nearly all of the chart.
+    const int height = plot > 40 ? plot : chart.height() - 40;
+    return height > 0 ? std::min(1.0, (QFontMetrics(chart.font()).height() + 2.0) / height) : 0.1;
+}
 
 }  // namespace
 
@@ -160,11 +174,21 @@ void frmOpPoint::tmrOpPoint_Timer()
         if (t == 3) continue;
         stpOpPoint->TraceVisible(t, f.traceShown[static_cast<size_t>(t)]);
     }
+    // Each label stands by its trace's value, moved apart from the others just enough that none
+    // covers another (two values a few degrees apart would put their labels on top of each other)
+    // and kept whole inside the plot.
+    std::vector<int> placed;
+    std::vector<double> wanted;
     for (int t = 0; t < kOpPointTraces; ++t) {
         const OpPointLabel& l = f.labels[static_cast<size_t>(t)];
         stpOpPoint->LabelText(t, QString::fromStdString(l.text));
-        if (l.topFraction) stpOpPoint->LabelTopFraction(t, *l.topFraction);
+        if (!l.topFraction) continue;
+        placed.push_back(t);
+        wanted.push_back(*l.topFraction);
     }
+    const double line = labelHeightInPlot(*stpOpPoint);
+    const std::vector<double> middles = spreadApart(wanted, std::vector<double>(wanted.size(), line), line / 4, 0, 1);
+    for (size_t k = 0; k < placed.size(); ++k) stpOpPoint->LabelTopFraction(placed[k], middles[k]);
 }
 
 // ---- The main window's heater-1 box and pin handler ----------------------------------------------

@@ -58,13 +58,8 @@ frmEasySetup::frmEasySetup(Program& program) : program_(program)
 
 int frmEasySetup::headingActionX() const
 {
-    // The heading's text up to "Action", where the line edit draws it, in the list's coordinates.
-    const int at = static_cast<int>(QString(kHeading).indexOf("Action"));
-    const int saved = heading->cursorPosition();
-    heading->setCursorPosition(at);
-    const int x = heading->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
-    heading->setCursorPosition(saved);
-    return heading->mapTo(this, QPoint(x, 0)).x() - lstEasySetup->viewport()->mapTo(this, QPoint(0, 0)).x();
+    // "Action" where the heading draws it, in the list's coordinates.
+    return headingTextX(*heading, static_cast<int>(QString(kHeading).indexOf("Action")), *lstEasySetup->viewport());
 }
 
 void frmEasySetup::placeActionColumn()

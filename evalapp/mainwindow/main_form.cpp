@@ -11,6 +11,7 @@
 #include "evalapp/ui/form_controls.h"
 #include "evalapp/ui/handler_boundary.h"
 #include "evalapp/ui/program_end.h"
+#include "evalapp/ui/window_placement.h"
 #include "platform/controls/lamp.h"
 #include "platform/controls/strip_chart.h"
 #include "platform/controls/tab_control.h"
@@ -21,6 +22,7 @@ namespace qx::app {
 MainForm::MainForm(Program& program) : program_(program)
 {
     setObjectName(kName);
+    markAsMainWindow(*this);  // the program's other windows open over it
     setWindowTitle(host::kProgramTitle);
 
     Main_Form_Tab = new controls::TabControl(this);

@@ -1,12 +1,14 @@
 #include "evalapp/mainwindow/read_write_tab.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include <QEvent>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -136,6 +138,68 @@ protected:
 
 private:
     std::array<ClickLabel*, 8> digits_;
+};
+
+// The bits' names under the lines, each on one line centred under its digit. A name wider than
+// the room between its neighbours' digits goes a line lower, where it may reach under its
+// neighbours, and its line goes on down to it; the strip keeps room for both lines whatever
+// register is shown.
+class BitNameRow final : public QWidget {
+public:
+    static constexpr int kGap = 4;  // blank pixels between names side by side, and between the lines
+
+    BitNameRow(QWidget* parent, const std::array<ClickLabel*, 8>& digits, const std::array<QLabel*, 8>& names,
+               const QFont& font)
+        : QWidget(parent), digits_(digits), names_(names)
+    {
+        setObjectName("bitNames");
+        setFont(font);
+        setFixedHeight(2 * QFontMetrics(font).height() + kGap);
+    }
+
+    // Puts each name in its place; again whenever a name or the widths change.
+    void place()
+    {
+        const int line = QFontMetrics(font()).height();
+        int room = width();
+        for (size_t n = 0; n + 1 < digits_.size(); ++n) room = std::min(room, std::abs(digitX(n) - digitX(n + 1)));
+        room -= kGap;
+        for (size_t n = 0; n < names_.size(); ++n) {
+            QLabel* name = names_[n];
+            if (!name) continue;
+            const int w = std::min(width(), name->sizeHint().width());
+            lower_[n] = w > room;
+            const int x = std::clamp(digitX(n) - w / 2, 0, std::max(0, width() - w));
+            name->setGeometry(x, lower_[n] ? line + kGap : 0, w, line);
+        }
+        update();
+    }
+
+protected:
+    bool event(QEvent* event) override
+    {
+        // A name's text changed (its label asks for a new size), or the strip's width did.
+        if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Resize) place();
+        return QWidget::event(event);
+    }
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setPen(QPen(palette().color(QPalette::WindowText), 1));
+        for (size_t n = 0; n < names_.size(); ++n)
+            if (lower_[n] && names_[n]) painter.drawLine(digitX(n), 0, digitX(n), names_[n]->y() - 1);
+    }
+
+private:
+    int digitX(size_t n) const
+    {
+        const ClickLabel* digit = digits_[n];
+        return digit ? digit->mapTo(parentWidget(), digit->rect().center()).x() - geometry().left() : 0;
+    }
+
+    const std::array<ClickLabel*, 8>& digits_;
+    const std::array<QLabel*, 8>& names_;
+    std::array<bool, 8> lower_{};
 };
 
 }  // namespace
@@ -281,6 +345,7 @@ QWidget* ReadWriteTab::buildBitPanel()
     digitFont.setBold(true);
     QFont nameFont = font();
     nameFont.setPointSize(nameFont.pointSize() - 1);
+    auto* names = new BitNameRow(SSPanel7, bit, bitname, nameFont);
     for (int n = 7; n >= 0; --n) {
         const int column = 7 - n;
         auto* digit = new ClickLabel("0", SSPanel7);
@@ -291,17 +356,16 @@ QWidget* ReadWriteTab::buildBitPanel()
         digit->setCursor(kCustomPointer);
         setTextColour(*digit, 0xFF0000);  // blue
         bit[static_cast<size_t>(n)] = digit;
-        auto* name = new QLabel(QString("Bit %1").arg(n), SSPanel7);
+        auto* name = new QLabel(QString("Bit %1").arg(n), names);
         name->setObjectName(indexed("bitname", n));
         name->setFont(nameFont);
-        name->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-        name->setWordWrap(true);
-        name->setMinimumWidth(44);
+        name->setAlignment(Qt::AlignCenter);
         bitname[static_cast<size_t>(n)] = name;
         grid->addWidget(digit, 0, column);
-        grid->addWidget(name, 2, column);
+        grid->setColumnMinimumWidth(column, 44);
     }
     grid->addWidget(new BitLines(SSPanel7, bit), 1, 0, 1, 8);
+    grid->addWidget(names, 2, 0, 1, 8);
     grid->setVerticalSpacing(0);
     auto* hint = new QLabel("(Click Digits)", SSPanel7);
     hint->setAlignment(Qt::AlignCenter);
@@ -439,6 +503,8 @@ void ReadWriteTab::applyBitNames(BitNameSet set)
 {
     const BitNames& names = bitNames(set);
     for (size_t n = 0; n < names.size(); ++n) bitname[n]->setText(qtext(names[n]));
+    // A name that does not fit beside its neighbours goes a line lower.
+    if (auto* row = SSPanel7->findChild<QWidget*>("bitNames")) static_cast<BitNameRow*>(row)->place();
 }
 
 void ReadWriteTab::Select_Register()

@@ -1,5 +1,8 @@
 #include "evalapp/mainwindow/save_registers_form.h"
 
+#include <algorithm>
+#include <vector>
+
 #include <QCloseEvent>
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -10,7 +13,9 @@
 
 #include "evalapp/link/program.h"
 #include "evalapp/ui/handler_boundary.h"
+#include "evalapp/ui/row_columns.h"
 #include "evalapp/ui/wait_cursor.h"
+#include "evalapp/ui/whole_rows_list.h"
 
 namespace qx::app {
 
@@ -22,7 +27,7 @@ frmSaveReg::frmSaveReg(Program& program) : program_(program), save_(program.stat
     txtHeading = new QLineEdit(kHeading, this);
     txtHeading->setObjectName("txtHeading");
     txtHeading->setReadOnly(true);
-    lstRegisters = new QListWidget(this);
+    lstRegisters = new WholeRowsList(this);
     lstRegisters->setObjectName("lstRegisters");
     auto button = [this](const char* name, const char* caption) {
         auto* b = new QPushButton(caption, this);
@@ -43,7 +48,13 @@ frmSaveReg::frmSaveReg(Program& program) : program_(program), save_(program.stat
     fixed.setStyleHint(QFont::TypeWriter);
     txtHeading->setFont(fixed);
     lstRegisters->setFont(fixed);
-    lstRegisters->setMinimumWidth(QFontMetrics(fixed).horizontalAdvance(QString(70, 'M')));
+    // Measured in the list's own font: the fixed-pitch family at the program's font size.
+    lstRegisters->setMinimumWidth(lstRegisters->fontMetrics().horizontalAdvance(QString(70, 'M')));
+    // The lines' TABs were made for another list's tab stops (a long name has one TAB less): each
+    // line is drawn as its name, address and value, the last two under their headings (placed
+    // once the window is laid out).
+    columns_ = new RowColumnsDelegate(lstRegisters, std::vector<int>{0, 0});
+    lstRegisters->setItemDelegate(columns_);
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(cmdSetPath);
@@ -79,6 +90,27 @@ void frmSaveReg::cmdSetPath_Click()
 void frmSaveReg::cmdSave_Click()
 {
     if (save_.save()) program_.windows.unload(kName);
+}
+
+void frmSaveReg::placeColumns()
+{
+    const QString heading(kHeading);
+    const QWidget& rows = *lstRegisters->viewport();
+    columns_->setColumnXs({std::max(0, headingTextX(*txtHeading, static_cast<int>(heading.indexOf("Address")), rows)),
+                           std::max(0, headingTextX(*txtHeading, static_cast<int>(heading.indexOf("Value")), rows))});
+    lstRegisters->viewport()->update();
+}
+
+void frmSaveReg::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeColumns();
+}
+
+void frmSaveReg::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    placeColumns();
 }
 
 void frmSaveReg::closeEvent(QCloseEvent* event)

@@ -1,6 +1,8 @@
 // The "Register Contents" dialog: the registers whose values differ from their power-on defaults,
 // the choice of the file and the save (evalapp/link/register_file.h holds the logic). "Save"
-// shows once a path has been chosen; Save and Cancel close the dialog.
+// shows once a path has been chosen; Save and Cancel close the dialog. Each line's address and
+// value stand under the heading's "Address" and "Value", whatever the blanks and TABs between
+// them, and the list shows whole lines.
 #pragma once
 
 #include <QWidget>
@@ -16,6 +18,7 @@ class QPushButton;
 namespace qx::app {
 
 class Program;
+class RowColumnsDelegate;
 
 class frmSaveReg : public QtProgramWindow<QWidget> {
     Q_OBJECT
@@ -42,10 +45,16 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    // The rows' addresses and values under the heading's "Address" and "Value".
+    void placeColumns();
+
     Program& program_;
     RegisterFileSave save_;
+    RowColumnsDelegate* columns_ = nullptr;
 };
 
 }  // namespace qx::app

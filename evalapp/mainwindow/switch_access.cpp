@@ -48,6 +48,9 @@ frmSwitchAccess::frmSwitchAccess(Program& program)
 
     SSTab1 = new QTabWidget(this);
     SSTab1->setObjectName("SSTab1");
+    // Every tab's caption whole: the window is as wide as the tabs, never scrolling them.
+    SSTab1->setUsesScrollButtons(false);
+    SSTab1->setElideMode(Qt::ElideNone);
     std::array<QVBoxLayout*, kSwitchLampTabs.size()> tabColumns{};
     for (size_t t = 0; t < kSwitchLampTabs.size(); ++t) {
         auto* page = new QWidget(SSTab1);

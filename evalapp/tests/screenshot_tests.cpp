@@ -1,13 +1,11 @@
 // Every window and tab rendered offscreen at its default size, checked against the layout rules
-// (each named control whole inside its window, no two named controls side by side overlapping),
-// and kept as an image under the build folder (screenshots/) for a person to look at.
+// (layout_rules.h), and kept as an image under the build folder (screenshots/) for a person to
+// look at.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
@@ -18,6 +16,8 @@
 #include "evalapp/mainwindow/main_form.h"
 #include "evalapp/mainwindow/main_tab.h"
 #include "evalapp/tests/app_fixture.h"
+#include "evalapp/tests/layout_rules.h"
+#include "evalapp/tests/window_tour.h"
 #include "evalapp/wizard/init_form.h"
 #include "platform/controls/tab_control.h"
 
@@ -28,65 +28,21 @@
 namespace qx::app {
 namespace {
 
-// The named controls a user can see.
-std::vector<QWidget*> shownControls(QWidget& window)
-{
-    std::vector<QWidget*> out;
-    for (QWidget* w : window.findChildren<QWidget*>())
-        if (!w->objectName().isEmpty() && !w->objectName().startsWith("qt_") && w->isVisibleTo(&window))
-            out.push_back(w);
-    return out;
-}
-
-// What breaks the rules: a control reaching out of a parent, two sibling controls overlapping, a
-// caption cut short by its control's width.
-std::vector<std::string> layoutFaults(QWidget& window)
-{
-    std::vector<std::string> faults;
-    const std::vector<QWidget*> controls = shownControls(window);
-    for (QWidget* w : controls) {
-        QRect r(QPoint(0, 0), w->size());
-        for (QWidget* p = w; p != &window; p = p->parentWidget()) {
-            r.translate(p->pos());
-            if (!p->parentWidget()->rect().contains(r)) {
-                faults.push_back(w->objectName().toStdString() + " reaches out of " +
-                                 (p->parentWidget()->objectName().isEmpty()
-                                      ? std::string("its parent")
-                                      : p->parentWidget()->objectName().toStdString()));
-                break;
-            }
-            r = r.intersected(p->parentWidget()->rect());
-        }
-    }
-    for (QWidget* w : controls) {
-        auto* label = qobject_cast<QLabel*>(w);
-        auto* button = qobject_cast<QAbstractButton*>(w);
-        const bool captioned =
-            (label && !label->wordWrap() && !label->text().isEmpty()) || (button && !button->text().isEmpty());
-        if (captioned && w->sizeHint().width() > w->width())
-            faults.push_back(w->objectName().toStdString() + "'s caption is cut (" + std::to_string(w->width()) +
-                             " of " + std::to_string(w->sizeHint().width()) + " px)");
-    }
-    for (size_t i = 0; i < controls.size(); ++i)
-        for (size_t j = i + 1; j < controls.size(); ++j) {
-            QWidget* a = controls[i];
-            QWidget* b = controls[j];
-            if (a->parentWidget() != b->parentWidget()) continue;
-            if (a->geometry().adjusted(1, 1, -1, -1).intersects(b->geometry().adjusted(1, 1, -1, -1)))
-                faults.push_back(a->objectName().toStdString() + " overlaps " + b->objectName().toStdString());
-        }
-    return faults;
-}
+using testing::layoutFaults;
 
 class ScreenshotTest : public testing::AppTest {
 protected:
+    static void save(QWidget& window, const std::string& name)
+    {
+        QDir().mkpath(QX_SCREENSHOT_DIR);
+        const QString file = QString(QX_SCREENSHOT_DIR) + "/" + QString::fromStdString(name) + ".png";
+        EXPECT_TRUE(window.grab().save(file)) << file.toStdString();
+    }
     void check(QWidget& window, const std::string& name)
     {
         window.show();
         QApplication::processEvents();
-        QDir().mkpath(QX_SCREENSHOT_DIR);
-        const QString file = QString(QX_SCREENSHOT_DIR) + "/" + QString::fromStdString(name) + ".png";
-        EXPECT_TRUE(window.grab().save(file)) << file.toStdString();
+        save(window, name);
         EXPECT_EQ(layoutFaults(window), std::vector<std::string>{}) << name;
     }
     void showTab(MainForm& main, int tab)
@@ -159,6 +115,12 @@ TEST_F(ScreenshotTest, SmallDialogs)
     check(*program().windows.find<frmEasySetup>(), "easy-setup-log");
     main.mainTab().Command3->click();
     check(*program().windows.find<frmAbout>(), "about");
+}
+
+// An image of every window and tab (the layout test checks each against the rules).
+TEST_F(ScreenshotTest, EveryWindowAndTab)
+{
+    testing::tourEveryWindow(*this, [](QWidget& window, const std::string& name) { save(window, name); });
 }
 
 }  // namespace

@@ -1,8 +1,13 @@
-// The windows as a user sees them at their default sizes, rendered offscreen: every display item
-// inside the window, the VID numbers over their boxes, the Easy Setup Log's actions in one column
-// under "Action", the wizard's rows without their tags or a scrollbar, the register information
-// boxes in fixed places, the selected register readable, the continuous-reading toggle's state
-// visible and the lines from the bit names to their digits drawn.
+// The windows as a user sees them at their default sizes, rendered offscreen: every window and tab
+// keeping the layout rules (layout_rules.h, themselves tried on windows built to break them) and
+// opening wholly on the main window's screen, over the main window; every display item inside the
+// window, the VID numbers over their boxes, the Easy Setup Log's actions in one column under
+// "Action", the wizard's rows without their tags or a scrollbar, the register information boxes
+// in fixed places, every register's bit names whole, the selected register readable, the
+// continuous-reading toggle's state visible and the lines from the bit names to their digits
+// drawn; the register contents' addresses and values under their headings and their rows whole
+// at any font size; each fan of the response chart named in its line's colour.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,23 +16,33 @@
 #include <vector>
 
 #include <QApplication>
+#include <QGroupBox>
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScreen>
 #include <QScrollBar>
+#include <QTabWidget>
+#include <qcustomplot.h>
 
+#include "evalapp/fantools/auto_wiz.h"
 #include "evalapp/link/register_catalogue.h"
+#include "evalapp/link/register_map.h"
 #include "evalapp/mainwindow/control_tab.h"
 #include "evalapp/mainwindow/easy_setup.h"
 #include "evalapp/mainwindow/main_form.h"
 #include "evalapp/mainwindow/read_write_tab.h"
+#include "evalapp/mainwindow/save_registers_form.h"
 #include "evalapp/mainwindow/visual_display_tab.h"
 #include "evalapp/tests/app_fixture.h"
+#include "evalapp/tests/layout_rules.h"
+#include "evalapp/tests/window_tour.h"
 #include "evalapp/ui/form_controls.h"
 #include "evalapp/wizard/init_form.h"
 #include "platform/controls/lamp.h"
 #include "platform/controls/panel.h"
 #include "platform/controls/ribbon_button.h"
+#include "platform/controls/strip_chart.h"
 #include "platform/controls/tab_control.h"
 
 namespace qx::app {
@@ -69,6 +84,23 @@ std::optional<int> secondPartX(const std::vector<bool>& ink, int minGap)
         }
     }
     return std::nullopt;
+}
+
+// Where each part of a text line starts: the first ink, then the first ink after each gap of at
+// least minGap blank columns.
+std::vector<int> partStarts(const std::vector<bool>& ink, int minGap)
+{
+    std::vector<int> starts;
+    int gap = minGap;
+    for (int x = 0; x < static_cast<int>(ink.size()); ++x) {
+        if (!ink[static_cast<size_t>(x)]) {
+            ++gap;
+            continue;
+        }
+        if (gap >= minGap) starts.push_back(x);
+        gap = 0;
+    }
+    return starts;
 }
 
 // Relative luminance and contrast ratio of two colours (WCAG 2).
@@ -113,6 +145,95 @@ protected:
         return main;
     }
 };
+
+// ---- The rules ----------------------------------------------------------------------------------
+
+// Each rule broken once: a wrapped label's word and lines, a frame's title, tabs, a list's rows, a
+// chart's labels; the rest of the window keeps the rules.
+TEST(LayoutRules, CatchCutWordsLinesTitlesTabsListRowsAndChartLabels)
+{
+    using ::testing::StartsWith;
+    QWidget window;
+    window.setObjectName("window");
+    window.resize(420, 420);
+    auto* word = new QLabel("Bit DisableSpinUp", &window);
+    word->setObjectName("word");
+    word->setWordWrap(true);
+    word->setGeometry(10, 10, 40, 40);
+    auto* note = new QLabel("one two three four five six seven eight nine ten eleven twelve", &window);
+    note->setObjectName("note");
+    note->setWordWrap(true);
+    note->setGeometry(60, 10, 80, 20);
+    auto* frame = new QGroupBox("A frame with a long title", &window);
+    frame->setObjectName("frame");
+    frame->setGeometry(150, 10, 60, 60);
+    auto* fine = new QLabel("Two words", &window);  // wraps, and fits
+    fine->setObjectName("fine");
+    fine->setWordWrap(true);
+    fine->setGeometry(220, 10, 50, 60);
+    auto* tabs = new QTabWidget(&window);
+    tabs->setObjectName("tabs");
+    for (const char* caption : {"Fans", "Temp", "VID/Spare", "PWM/Tach"}) tabs->addTab(new QWidget, caption);
+    tabs->setGeometry(10, 80, 120, 80);
+    auto* list = new QListWidget(&window);
+    list->setObjectName("list");
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->addItems({"a row far too long for its narrow list", "b", "c", "d", "e"});
+    list->setGeometry(150, 80, 120, 2 * list->frameWidth() + list->sizeHintForRow(0) * 5 / 2);
+    auto* chart = new controls::StripChart(&window);
+    chart->setObjectName("chart");
+    chart->setGeometry(10, 200, 400, 210);
+    chart->AddLabel("Here", 0, 50);
+    chart->AddLabel("There", 0, 50);   // on "Here"
+    chart->AddLabel("Above", 0, 101);  // across the top of the plot
+    chart->AddLabel("Apart", 0, 10);   // fine
+    chart->AddLabel(" ", 0, 10);       // blank: shows nothing
+    chart->AddLabel("Away", 0, 1000);  // wholly off the plot: shows nothing
+    window.show();
+    QApplication::processEvents();
+    EXPECT_THAT(testing::layoutFaults(window),
+                ::testing::ElementsAre(StartsWith("word's word \"DisableSpinUp\" is cut ("),
+                                       StartsWith("note's lines are cut ("), StartsWith("frame's title is cut ("),
+                                       StartsWith("the tabs of tabs are cut ("),
+                                       StartsWith("row 0 of list (\"a row far too long for its narrow list\") is "
+                                                  "cut at the right ("),
+                                       StartsWith("row 2 of list (\"c\") shows in part ("),
+                                       "label \"Above\" of chart is cut by the edge of the plot",
+                                       "labels \"Here\" and \"There\" of chart overlap"));
+}
+
+// ---- Every window -------------------------------------------------------------------------------
+
+TEST_F(WindowLayoutTest, EveryWindowAndTabKeepsTheLayoutRules)
+{
+    testing::tourEveryWindow(*this, [](QWidget& window, const std::string& name) {
+        EXPECT_EQ(testing::layoutFaults(window), std::vector<std::string>{}) << name;
+    });
+}
+
+// A window opens over the main window, as near its middle as the main window's screen allows,
+// frame and all; one larger than the screen keeps its top left corner on it. Before the main
+// window is shown (the wizard, the main window itself), in the middle of the primary screen.
+TEST_F(WindowLayoutTest, EveryWindowOpensWhollyOnTheMainWindowsScreenOverTheMainWindow)
+{
+    testing::tourEveryWindow(*this, [this](QWidget& window, const std::string& name) {
+        SCOPED_TRACE(name);
+        const QWidget* main = program().windows.find<MainForm>();
+        const bool overMain = main && main != &window;
+        const QRect screen = (overMain ? main->screen() : QGuiApplication::primaryScreen())->availableGeometry();
+        const QRect frame = window.frameGeometry();
+        const QPoint middle = overMain ? main->frameGeometry().center() : screen.center();
+        auto expected = [](int centre, int size, int low, int high) {
+            if (size > high - low + 1) return low;
+            return std::clamp(centre - size / 2, low, high - size + 1);
+        };
+        auto text = [](QPoint p) { return std::to_string(p.x()) + "," + std::to_string(p.y()); };
+        EXPECT_EQ(text(frame.topLeft()), text({expected(middle.x(), frame.width(), screen.left(), screen.right()),
+                                               expected(middle.y(), frame.height(), screen.top(), screen.bottom())}))
+            << "screen " << screen.width() << "x" << screen.height() << ", window " << frame.width() << "x"
+            << frame.height();
+    });
+}
 
 // ---- Main window --------------------------------------------------------------------------------
 
@@ -224,25 +345,172 @@ TEST_F(WindowLayoutTest, TheContinuousReadingToggleLooksDifferentOnAndOff)
     EXPECT_GT(std::abs(on[0] - off[0]) + std::abs(on[1] - off[1]) + std::abs(on[2] - off[2]), 120.0);
 }
 
+TEST_F(WindowLayoutTest, EveryBitNameOfEveryRegisterShowsWhole)
+{
+    MainForm& main = mainAt(MainForm::kReadWriteTab);
+    ReadWriteTab& rw = main.readWriteTab();
+    for (const CatalogueEntry& e : registerCatalogue()) {
+        if (!e.shown()) continue;
+        rw.read_writedisplaytext_Click(e.position);
+        settle();
+        EXPECT_EQ(testing::layoutFaults(*rw.SSPanel7), std::vector<std::string>{}) << e.name;
+    }
+}
+
 TEST_F(WindowLayoutTest, ALineLeadsFromEachBitNameUpToItsDigit)
 {
     MainForm& main = mainAt(MainForm::kReadWriteTab);
     ReadWriteTab& rw = main.readWriteTab();
     QWidget& panel = *rw.SSPanel7;
-    const QImage image = panel.grab().toImage();
-    const QRgb ground = panel.palette().color(QPalette::Window).rgb();
-    for (int n = 0; n < 8; ++n) {
-        SCOPED_TRACE(n);
-        const QWidget& digit = *rw.bit[static_cast<size_t>(n)];
-        const QWidget& name = *rw.bitname[static_cast<size_t>(n)];
-        const int x = digit.mapTo(&panel, digit.rect().center()).x();
-        const int top = digit.mapTo(&panel, QPoint(0, digit.height())).y();
-        const int bottom = name.mapTo(&panel, QPoint(0, 0)).y();
-        ASSERT_LT(top, bottom);
-        int inked = 0;
-        for (int y = top; y < bottom; ++y)
-            for (int dx = -1; dx <= 1; ++dx) inked += isInk(image.pixel(x + dx, y), ground) ? 1 : 0;
-        EXPECT_GE(inked, bottom - top) << "no line between digit and name";
+    // The register shown first, then Configuration 1 (3 in the list), whose bit 5 has the longest
+    // name of all.
+    for (int position : {0, 3}) {
+        SCOPED_TRACE(position);
+        if (position > 0) rw.read_writedisplaytext_Click(position);
+        settle();
+        const QImage image = panel.grab().toImage();
+        const QRgb ground = panel.palette().color(QPalette::Window).rgb();
+        for (int n = 0; n < 8; ++n) {
+            SCOPED_TRACE(n);
+            const QWidget& digit = *rw.bit[static_cast<size_t>(n)];
+            const QWidget& name = *rw.bitname[static_cast<size_t>(n)];
+            const int x = digit.mapTo(&panel, digit.rect().center()).x();
+            const int top = digit.mapTo(&panel, QPoint(0, digit.height())).y();
+            const int bottom = name.mapTo(&panel, QPoint(0, 0)).y();
+            ASSERT_LT(top, bottom);
+            int inked = 0;
+            for (int y = top; y < bottom; ++y)
+                for (int dx = -1; dx <= 1; ++dx) inked += isInk(image.pixel(x + dx, y), ground) ? 1 : 0;
+            EXPECT_GE(inked, bottom - top) << "no line between digit and name";
+        }
+    }
+}
+
+// ---- Register Contents ----------------------------------------------------------------------------
+
+class RegisterContentsLayout : public WindowLayoutTest {
+protected:
+    // Registers away from their power-on values: the temperature limits and the PWM frequencies
+    // (whose names are the longest, two of them with one TAB less after them); with `more`, the
+    // voltage and tach limits too.
+    void changeRegisters(bool more)
+    {
+        std::vector<uint8_t> regs;
+        for (const auto& l : reg::TemperatureLimit) regs.insert(regs.end(), {l.low, l.high});
+        regs.insert(regs.end(), reg::TrangePwmFrequency.begin(), reg::TrangePwmFrequency.end());
+        if (more) {
+            for (const auto& l : reg::RailLimit) regs.insert(regs.end(), {l.low, l.high});
+            for (const auto& l : reg::TachMinimum) regs.insert(regs.end(), {l.low, l.high});
+        }
+        for (uint8_t r : regs) program().link.write(r, static_cast<int16_t>(program().link.read(r) ^ 0x21));
+    }
+    frmSaveReg& open(MainForm& main)
+    {
+        click(main, "cmdSaveRegisters");
+        frmSaveReg* w = program().windows.find<frmSaveReg>();
+        if (!w) throw std::runtime_error("Register Contents did not open");
+        w->show();
+        settle();
+        return *w;
+    }
+};
+
+// The heading's "Address" and "Value", and under them each row's address and value, found in the
+// rendered window as the parts of a line (the gap after "Register" and after each register name
+// is several blanks; the widest gap inside a name is one).
+TEST_F(RegisterContentsLayout, AddressesAndValuesStandUnderTheirHeadings)
+{
+    MainForm& main = mainAt(MainForm::kControlTab);
+    changeRegisters(false);
+    frmSaveReg& w = open(main);
+
+    QLineEdit& heading = *w.txtHeading;
+    const int blank = heading.fontMetrics().horizontalAdvance(' ');
+    const QImage headingImage = heading.grab().toImage();
+    std::vector<bool> headingInk =
+        inkColumns(headingImage, 3, headingImage.height() - 3, heading.palette().color(QPalette::Base).rgb());
+    for (int x = 0; x < 4; ++x) headingInk[static_cast<size_t>(x)] = headingInk[headingInk.size() - 1 - x] = false;
+    const std::vector<int> columns = partStarts(headingInk, 3 * blank);
+    ASSERT_EQ(columns.size(), 3u);  // "Register", "Address", "Value"
+    auto inWindow = [&w](const QWidget& from, int x) { return from.mapTo(&w, QPoint(x, 0)).x(); };
+
+    QListWidget& list = *w.lstRegisters;
+    list.setCurrentRow(-1);
+    settle();
+    const QImage listImage = list.viewport()->grab().toImage();
+    const QRgb ground = list.palette().color(QPalette::Base).rgb();
+    ASSERT_GE(list.count(), 9);
+    ASSERT_FALSE(list.verticalScrollBar()->isVisible());  // every row in view
+    for (int row = 0; row < list.count(); ++row) {
+        const QRect r = list.visualItemRect(list.item(row));
+        SCOPED_TRACE(list.item(row)->text().toStdString());
+        const std::vector<int> parts = partStarts(inkColumns(listImage, r.top(), r.bottom() + 1, ground), 3 * blank);
+        ASSERT_EQ(parts.size(), 3u);
+        EXPECT_NEAR(inWindow(*list.viewport(), parts[1]), inWindow(heading, columns[1]), 2) << "address";
+        EXPECT_NEAR(inWindow(*list.viewport(), parts[2]), inWindow(heading, columns[2]), 2) << "value";
+    }
+}
+
+// More rows than the list shows: the rows in view are whole (the list scrolls a row at a time),
+// whatever the font's size.
+TEST_F(RegisterContentsLayout, RowsInViewShowWholeWhateverTheFontSize)
+{
+    MainForm& main = mainAt(MainForm::kControlTab);
+    changeRegisters(true);
+    struct FontBack {
+        QFont saved = QApplication::font();
+        ~FontBack() { QApplication::setFont(saved); }
+    } back;
+    for (int size : {7, 8, 9, 10, 11, 12, 14}) {
+        SCOPED_TRACE(size);
+        QFont font = back.saved;
+        font.setPointSize(size);
+        QApplication::setFont(font);
+        frmSaveReg& w = open(main);
+        EXPECT_TRUE(w.lstRegisters->verticalScrollBar()->isVisible());
+        EXPECT_EQ(testing::listFaults(w), std::vector<std::string>{});
+        program().windows.unload(frmSaveReg::kName);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// ---- Automatic Control ----------------------------------------------------------------------------
+
+// The chart's "Fan1" to "Fan3" are drawn in the colour of their fan's line, on every zone.
+TEST_F(WindowLayoutTest, EachFanOfTheResponseChartIsNamedInItsLinesColour)
+{
+    MainForm& main = mainAt(MainForm::kControlTab);
+    for (uint8_t r : reg::PwmConfig)  // every fan on every zone
+        program().link.write(r, static_cast<int16_t>((program().link.read(r) & 0x1F) | 6 << 5));
+    click(main, "cmdAuto");
+    frmAutoWiz* w = program().windows.find<frmAutoWiz>();
+    ASSERT_NE(w, nullptr);
+    for (int z = 0; z < 3; ++z) {
+        w->SSTab1->Tab(z);
+        w->Plot_Fan_Response();
+        controls::StripChart& chart = *w->Strip1[static_cast<size_t>(z)];
+        chart.redraw();
+        settle();
+        const QImage image = chart.grab().toImage();
+        for (int n = 0; n < 3; ++n) {
+            SCOPED_TRACE("zone " + std::to_string(z) + ", fan " + std::to_string(n + 1));
+            auto* label = qobject_cast<QCPItemText*>(chart.plot()->item(2 + n));
+            ASSERT_NE(label, nullptr);
+            EXPECT_EQ(label->text(), QString("Fan%1").arg(n + 1));
+            const QColor line = chart.traceCurve(n)->pen().color();
+            const QRect r = QRectF(label->topLeft->pixelPosition(), label->bottomRight->pixelPosition()).toRect();
+            int inLineColour = 0;
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x) {
+                    const QColor c = image.pixelColor(x, y);
+                    inLineColour += std::abs(c.red() - line.red()) + std::abs(c.green() - line.green()) +
+                                                std::abs(c.blue() - line.blue()) <
+                                            60
+                                        ? 1
+                                        : 0;
+                }
+            EXPECT_GE(inLineColour, 10) << "the name shows no mark of its line's colour";
+        }
     }
 }
 

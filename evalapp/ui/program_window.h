@@ -1,10 +1,12 @@
-// A program window on a Qt widget class: the registry shows it modeless and in front, hides it,
-// and destroys it once the handler that is running has returned (a window may be closed from
-// inside one of its own handlers, or while a link call runs the message loop).
+// A program window on a Qt widget class: the registry shows it modeless and in front (a window
+// that opens goes over the main window, wholly on its screen: window_placement.h), hides it, and
+// destroys it once the handler that is running has returned (a window may be closed from inside
+// one of its own handlers, or while a link call runs the message loop).
 #pragma once
 
 #include "evalapp/link/window_registry.h"
 #include "evalapp/ui/form_timer.h"
+#include "evalapp/ui/window_placement.h"
 
 namespace qx::app {
 
@@ -15,6 +17,7 @@ public:
 
     void showModeless() override
     {
+        if (!this->isVisible()) placeForOpening(*this);
         this->show();
         this->raise();
         this->activateWindow();

@@ -42,6 +42,37 @@ std::unique_ptr<QMessageBox> makeMessageBox(const std::string& text, const std::
     return box;
 }
 
+QStringList qtNameFilters(const std::string& filter)
+{
+    const QStringList parts = QString::fromStdString(filter).split('|');
+    QStringList out;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        const QString description = parts[i].trimmed();
+        QString patterns = parts[i + 1];
+        patterns.replace(';', ' ');
+        const QString shown = " (" + patterns.simplified() + ")";
+        // The dialog shows a filter as it is given: a description that names its patterns already
+        // gets them once, not twice.
+        out << (description.endsWith(shown.trimmed()) ? description : description + shown);
+    }
+    return out;
+}
+
+std::unique_ptr<QFileDialog> makeFileDialog(const FileDialogRequest& request, QWidget* parent)
+{
+    auto dialog = std::make_unique<QFileDialog>(parent, QString::fromStdString(request.title),
+                                                QString::fromStdString(request.fileName));
+    dialog->setNameFilters(qtNameFilters(request.filter));
+    if (request.kind == FileDialogRequest::Kind::Open) {
+        dialog->setAcceptMode(QFileDialog::AcceptOpen);
+        dialog->setFileMode(QFileDialog::ExistingFile);
+    } else {
+        dialog->setAcceptMode(QFileDialog::AcceptSave);
+        dialog->setFileMode(QFileDialog::AnyFile);
+    }
+    return dialog;
+}
+
 namespace {
 
 class QtMessageLoop final : public MessageLoop {
@@ -57,30 +88,13 @@ public:
     }
 };
 
-// "Text files (*.txt)|*.txt|All|*.*" becomes Qt's ";;"-separated filter list.
-QString qtFilter(const std::string& filter)
-{
-    const QStringList parts = QString::fromStdString(filter).split('|');
-    QStringList out;
-    for (int i = 0; i + 1 < parts.size(); i += 2) {
-        QString patterns = parts[i + 1];
-        patterns.replace(';', ' ');
-        out << parts[i] + " (" + patterns + ")";
-    }
-    return out.join(";;");
-}
-
 class QtFileDialog final : public FileDialogService {
 public:
     FileDialogResult show(const FileDialogRequest& request) override
     {
-        const QString title = QString::fromStdString(request.title);
-        const QString name = QString::fromStdString(request.fileName);
-        const QString filter = qtFilter(request.filter);
-        QWidget* parent = QApplication::activeWindow();
-        const QString chosen = request.kind == FileDialogRequest::Kind::Open
-                                   ? QFileDialog::getOpenFileName(parent, title, name, filter)
-                                   : QFileDialog::getSaveFileName(parent, title, name, filter);
+        const std::unique_ptr<QFileDialog> dialog = makeFileDialog(request, QApplication::activeWindow());
+        if (dialog->exec() != QDialog::Accepted) return {};
+        const QString chosen = dialog->selectedFiles().value(0);
         if (chosen.isEmpty()) return {};
         return {false, chosen.toStdString()};
     }

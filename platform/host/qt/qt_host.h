@@ -4,10 +4,12 @@
 #include <memory>
 #include <string>
 
+#include <QStringList>
+
 #include "platform/host/host.h"
 
+class QFileDialog;
 class QMessageBox;
-class QString;
 class QWidget;
 
 namespace qx::host {
@@ -19,6 +21,12 @@ std::unique_ptr<QMessageBox> makeMessageBox(const std::string& text, const std::
 // The width a window needs for its frame to show this title whole: the title in the frame's font
 // and room for the frame's icon and buttons.
 int widthForTitle(const QString& title);
+
+// The file dialog the Qt service shows for a request: its title, the proposed name, open or save,
+// and the request's filter ("Description|patterns|..." pairs, patterns separated by ';') as the
+// dialog's name filters, each showing its patterns once ("Text Files (*.sav)").
+std::unique_ptr<QFileDialog> makeFileDialog(const FileDialogRequest& request, QWidget* parent);
+QStringList qtNameFilters(const std::string& filter);
 
 // Installs the Qt message loop turn, message box and file dialog into the process-wide services.
 // Needs a QApplication.

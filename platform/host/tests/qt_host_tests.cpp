@@ -1,7 +1,15 @@
-// The Qt message box: wide enough for its frame to show the whole title, whatever its text.
+// The Qt message box: wide enough for its frame to show the whole title, whatever its text. The Qt
+// file dialog: the title, name, kind and filters of the request, each filter shown once.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 
 #include "platform/host/qt/qt_host.h"
@@ -32,6 +40,52 @@ TEST(QtMessageBox, IsWideEnoughForItsTitle)
         EXPECT_GE(box->width(), QFontMetrics(font).horizontalAdvance(c.title) + 150);
         EXPECT_EQ(box->text(), c.text);
         box->hide();
+    }
+}
+
+TEST(QtFileDialog, ShowsEachFilterOnceWithItsPatterns)
+{
+    const struct {
+        const char* filter;
+        std::vector<const char*> shown;
+    } cases[] = {
+        {"Text Files (*.sav)|*.sav", {"Text Files (*.sav)"}},    // the register files
+        {"Excel Files (*.xls)|*.xls", {"Excel Files (*.xls)"}},  // the logs
+        {"Text files|*.txt;*.log|All|*.*", {"Text files (*.txt *.log)", "All (*.*)"}},
+        {"Logs (*.txt)|*.log", {"Logs (*.txt) (*.log)"}},  // other patterns than the description's
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.filter);
+        auto dialog = makeFileDialog({FileDialogRequest::Kind::Open, "", c.filter, "Open"}, nullptr);
+        const std::vector<std::string> expected(c.shown.begin(), c.shown.end());
+        std::vector<std::string> filters;
+        for (const QString& f : dialog->nameFilters()) filters.push_back(f.toStdString());
+        EXPECT_EQ(filters, expected);
+        // What the dialog's own list of file types shows.
+        dialog->setOption(QFileDialog::DontUseNativeDialog);
+        auto* types = dialog->findChild<QComboBox*>("fileTypeCombo");
+        ASSERT_NE(types, nullptr);
+        std::vector<std::string> items;
+        for (int i = 0; i < types->count(); ++i) items.push_back(types->itemText(i).toStdString());
+        EXPECT_EQ(items, expected);
+    }
+}
+
+TEST(QtFileDialog, OpensOrSavesWithTheRequestsTitleAndName)
+{
+    for (auto kind : {FileDialogRequest::Kind::Open, FileDialogRequest::Kind::Save}) {
+        const bool save = kind == FileDialogRequest::Kind::Save;
+        SCOPED_TRACE(save ? "save" : "open");
+        const std::string name = QDir::temp().filePath("QX3350_Registers.sav").toStdString();
+        auto dialog = makeFileDialog({kind, name, "Text Files (*.sav)|*.sav", "Save Register Values"}, nullptr);
+        EXPECT_EQ(dialog->windowTitle(), "Save Register Values");
+        EXPECT_EQ(dialog->acceptMode(), save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        EXPECT_EQ(dialog->fileMode(), save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+        EXPECT_EQ(QDir(dialog->directory()).canonicalPath(), QDir::temp().canonicalPath());
+        dialog->setOption(QFileDialog::DontUseNativeDialog);
+        auto* nameBox = dialog->findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_NE(nameBox, nullptr);
+        EXPECT_EQ(nameBox->text(), "QX3350_Registers.sav");
     }
 }
 
