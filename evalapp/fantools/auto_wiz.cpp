@@ -123,7 +123,7 @@ frmAutoWiz::frmAutoWiz(Program& program) : program_(program)
     for (int z = 0; z < kZones; ++z) connectZone(z);
     connect(SSTab1, &controls::TabControl::Click, this, selectionHandler(SSTab1, [this] { Plot_Fan_Response(); }));
     connect(tmrUpdateTemp, &FormTimer::Timer, this,
-            [this] { runLinkTick(*tmrUpdateTemp, program_.state.linkBusy, [this] { tmrUpdateTemp_Timer(); }); });
+            [this] { runLinkTick(*tmrUpdateTemp, [this] { tmrUpdateTemp_Timer(); }); });
     connect(cmdOk, &QPushButton::clicked, this, handler([this] { cmdOk_Click(); }));
     connect(cmdApply, &QPushButton::clicked, this, handler([this] { cmdApply_Click(); }));
     connect(cmdCancel, &QPushButton::clicked, this, handler([this] { cmdCancel_Click(); }));

@@ -116,7 +116,7 @@ frmOpPoint::frmOpPoint(Program& program)
     connect(chkHeatOn, &CheckBox::Click, this, handler([this] { chkHeatOn_Click(); }));
     // A tick is skipped while a link call is in progress; a failing tick stops the timer.
     connect(tmrOpPoint, &FormTimer::Timer, this,
-            [this] { runLinkTick(*tmrOpPoint, program_.state.linkBusy, [this] { tmrOpPoint_Timer(); }); });
+            [this] { runLinkTick(*tmrOpPoint, [this] { tmrOpPoint_Timer(); }); });
 }
 
 frmOpPoint::~frmOpPoint() = default;

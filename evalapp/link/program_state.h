@@ -38,11 +38,6 @@ struct ProgramState {
     int16_t Link_Medium = 0;           // 1 printer-port link, 0 motherboard link
     // The communications object: empty until the link's first use creates it, then kept.
     std::shared_ptr<KVNComPort06::_KVNComPort> Com_Link;
-    // Set for the whole of every link call (Read_Register, Write_Register with its hooks,
-    // Send_Byte, Receive_Byte). The communications library may run the message loop inside a
-    // transfer; a timer handler that uses the link skips its tick while this is set, so that it
-    // never changes Reg_Address or the other link variables under a caller.
-    bool linkBusy = false;
 
     // --- Board (the switch and heater objects belong to the program object) ---
     std::array<int16_t, 4> Switch_Bytes{};  // last bytes read from 0x90, 0x92, 0x94, 0x96

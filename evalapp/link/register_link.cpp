@@ -24,7 +24,7 @@ std::shared_ptr<KVNComPort06::_SMBus> RegisterLink::motherboardHost() { return p
 
 void RegisterLink::Read_Register()
 {
-    LinkBusyScope busy(s_.linkBusy);
+    LinkBusyScope busy;
     uint8_t value = 0;
     if (s_.Link_Is_Printer_Port == 1) {
         auto engine = PrinterProtocol();
@@ -38,7 +38,7 @@ void RegisterLink::Read_Register()
 
 void RegisterLink::Write_Register()
 {
-    LinkBusyScope busy(s_.linkBusy);
+    LinkBusyScope busy;
     const auto data = static_cast<uint8_t>(s_.Reg_Write_Value & 0xFF);
     const uint8_t reg = toByte(s_.Reg_Address);
     if (s_.Link_Is_Printer_Port == 1) {
@@ -55,13 +55,13 @@ void RegisterLink::Write_Register()
 
 void RegisterLink::Send_Byte(uint8_t DeviceAddress, uint8_t Data)
 {
-    LinkBusyScope busy(s_.linkBusy);
+    LinkBusyScope busy;
     PrinterProtocol()->ShortWrite(DeviceAddress, Data);
 }
 
 uint8_t RegisterLink::Receive_Byte(uint8_t DeviceAddress)
 {
-    LinkBusyScope busy(s_.linkBusy);
+    LinkBusyScope busy;
     return PrinterProtocol()->ShortRead(DeviceAddress);
 }
 

@@ -33,28 +33,15 @@ public:
     virtual void Track_PWM_Manual(uint8_t reg, uint8_t data) = 0;
 };
 
-// Marks the link busy for its own life and puts the previous mark back after, so that link
-// calls made by the hooks of a link call keep the mark. It also counts the call with the thread's
-// link calls, whose end lets the user actions that came in the meantime run; an error leaves the
-// link free again.
+// Marks the link busy for its own life: the call is counted with the thread's link calls (calls
+// nest: the hooks of a write make calls of their own), whose end lets the user actions that came
+// in the meantime run; an error leaves the link free again.
 class LinkBusyScope {
 public:
-    explicit LinkBusyScope(bool& flag) : flag_(flag), saved_(flag)
-    {
-        flag_ = true;
-        LinkCalls::instance().callBegins();
-    }
-    ~LinkBusyScope()
-    {
-        flag_ = saved_;
-        LinkCalls::instance().callEnds();
-    }
+    LinkBusyScope() { LinkCalls::instance().callBegins(); }
+    ~LinkBusyScope() { LinkCalls::instance().callEnds(); }
     LinkBusyScope(const LinkBusyScope&) = delete;
     LinkBusyScope& operator=(const LinkBusyScope&) = delete;
-
-private:
-    bool& flag_;
-    bool saved_;
 };
 
 class RegisterLink final : public RegisterAccess {

@@ -45,7 +45,7 @@ MainForm::MainForm(Program& program) : program_(program)
     Timer3->setObjectName("Timer3");
     Timer3->Enabled(true);
     connect(Timer3, &FormTimer::Timer, this,
-            [this] { runLinkTick(*Timer3, program_.state.linkBusy, [this] { readWriteTab_->Timer3_Timer(); }); });
+            [this] { runLinkTick(*Timer3, [this] { readWriteTab_->Timer3_Timer(); }); });
 
     resize(900, 620);
     program_.switches.setDisplay(this);
@@ -55,7 +55,7 @@ MainForm::MainForm(Program& program) : program_(program)
     connect(Main_Form_Tab, &controls::TabControl::MouseMove, this, [this] { move_mouse_away(); });
     // The poll skips a tick while a link call is in progress; a failing tick stops it.
     connect(visual_timer, &FormTimer::Timer, this,
-            [this] { runLinkTick(*visual_timer, program_.state.linkBusy, [this] { visual_timer_Timer(); }); });
+            [this] { runLinkTick(*visual_timer, [this] { visual_timer_Timer(); }); });
 }
 
 MainForm::~MainForm() { program_.switches.setDisplay(nullptr); }

@@ -11,6 +11,7 @@
 #include "common/number_text.h"
 #include "common/rounding.h"
 #include "evalapp/link/easy_setup_steps.h"
+#include "evalapp/link/link_calls.h"
 #include "evalapp/link/monitoring.h"
 #include "evalapp/link/program.h"
 #include "evalapp/mainwindow/easy_setup.h"
@@ -519,7 +520,7 @@ float VisualDisplayTab::Gauge_High_Limit() { return showLimit(Gauge::kHighPointe
 // the write in progress sends the latest position once it has ended.
 void VisualDisplayTab::writeWhenLinkFree(bool& pending, const std::function<void()>& write)
 {
-    if (s_.linkBusy) {
+    if (LinkCalls::instance().busy()) {
         pending = true;
         return;
     }

@@ -210,7 +210,7 @@ TEST_F(LinkWaitTest, ADragStepThatWaitsStillMovesThePointerItCameFrom)
 
     bool posted = false;
     loop.onTurn = [&] {
-        if (posted || !state().linkBusy) return;
+        if (posted || !LinkCalls::instance().busy()) return;
         posted = true;
         post(&main(), [&] { dragLow(1500); });
     };
@@ -233,7 +233,7 @@ TEST_F(LinkWaitTest, ClosingTheMainWindowDuringATickEndsCleanly)
     bool stayedDuringTick = true;
     bool timersStopped = false;
     loop.watch = [&] {
-        if (state().linkBusy && (!window || !displayTab)) stayedDuringTick = false;
+        if (LinkCalls::instance().busy() && (!window || !displayTab)) stayedDuringTick = false;
     };
     tickWith([&] {
         post(&main(), [this, &timersStopped] {
@@ -318,8 +318,8 @@ TEST_F(FinishWaitTest, FinishAndCancelDoNothingMoreOnceFinishHasBegun)
     bool posted = false;
     bool wizardStayed = true;
     loop.onTurn = [&] {
-        if (state().linkBusy && !wizard) wizardStayed = false;
-        if (posted || !state().linkBusy) return;
+        if (LinkCalls::instance().busy() && !wizard) wizardStayed = false;
+        if (posted || !LinkCalls::instance().busy()) return;
         posted = true;
         post(&w, [&w] { w.FinishCMD->click(); });
         post(&w, [&w] { w.CancelCMD->click(); });

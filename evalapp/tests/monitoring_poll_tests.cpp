@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "evalapp/link/link_calls.h"
 #include "evalapp/link/tests/poll_bus_order.h"
 #include "evalapp/mainwindow/control_tab.h"
 #include "evalapp/mainwindow/monitoring_poll.h"
@@ -287,10 +288,10 @@ TEST_F(PollTest, ThermCountIsReadOncePerPeriod)
 TEST_F(PollTest, TickSkippedWhileTheLinkIsBusyAndStoppedByAFailure)
 {
     main().visual_timer->Enabled(true);
-    state().linkBusy = true;
+    LinkCalls::instance().callBegins();  // a link call in progress
     tick();
     EXPECT_TRUE(busTransfers().empty());
-    state().linkBusy = false;
+    LinkCalls::instance().callEnds();
 
     state().Dev_Address = 0x1FF;  // no such address: every link call fails before it sends
     tick();

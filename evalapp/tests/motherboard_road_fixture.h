@@ -16,6 +16,7 @@
 #include <QPointer>
 
 #include "evalapp/fantools/fan_config_form.h"
+#include "evalapp/link/link_calls.h"
 #include "evalapp/mainwindow/main_form.h"
 #include "evalapp/mainwindow/visual_display_tab.h"
 #include "evalapp/tests/app_fixture.h"
@@ -94,7 +95,7 @@ protected:
     {
         bool posted = false;
         loop.onTurn = [&] {
-            if (posted || !state().linkBusy) return;
+            if (posted || !LinkCalls::instance().busy()) return;
             posted = true;
             during();
         };
@@ -128,7 +129,7 @@ protected:
     {
         auto pending = std::make_shared<std::function<void()>>(std::move(action));
         loop.onTurn = [this, pending] {
-            if (!*pending || !ticking_ || !state().linkBusy) return;
+            if (!*pending || !ticking_ || !LinkCalls::instance().busy()) return;
             post(&main(), std::exchange(*pending, nullptr));
         };
     }

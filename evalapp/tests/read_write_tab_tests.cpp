@@ -13,6 +13,7 @@
 #include <QPushButton>
 
 #include "common/hex_text.h"
+#include "evalapp/link/link_calls.h"
 #include "evalapp/link/tests/program_on_board.h"
 #include "evalapp/mainwindow/main_form.h"
 #include "evalapp/mainwindow/read_write_tab.h"
@@ -584,9 +585,9 @@ TEST_F(ReadWriteTabTest, ContinuousReadingFollowsAStatusRegisterAndTheTabs)
 
     // A tick while a link call is in progress is skipped.
     clearBus();
-    state().linkBusy = true;
+    LinkCalls::instance().callBegins();  // a link call in progress
     tick();
-    state().linkBusy = false;
+    LinkCalls::instance().callEnds();
     EXPECT_TRUE(busTransfers().empty());
 
     struct Visit {

@@ -119,9 +119,9 @@ void runTick(FormTimer& timer, const std::function<void()>& tick)
     }
 }
 
-void runLinkTick(FormTimer& timer, const bool& linkBusy, const std::function<void()>& tick)
+void runLinkTick(FormTimer& timer, const std::function<void()>& tick)
 {
-    if (linkBusy || LinkCalls::instance().mustWait()) return;
+    if (LinkCalls::instance().mustWait()) return;
     runTick(timer, tick);
 }
 

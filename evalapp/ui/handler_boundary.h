@@ -42,10 +42,10 @@ void runAfterHandler(const std::function<void()>& handler);
 
 // Runs a timer's tick inside the boundary; a failing tick disables the timer.
 void runTick(FormTimer& timer, const std::function<void()>& tick);
-// The same for a tick that uses the register link: while a link call is in progress (the link's
-// busy mark, ProgramState::linkBusy) or user actions wait, the tick is skipped, so it never
-// changes the link's variables under that call and never runs ahead of the user.
-void runLinkTick(FormTimer& timer, const bool& linkBusy, const std::function<void()>& tick);
+// The same for a tick that uses the register link: while a link call is in progress or user
+// actions wait, the tick is skipped, so it never changes the link's variables under that call
+// and never runs ahead of the user.
+void runLinkTick(FormTimer& timer, const std::function<void()>& tick);
 
 namespace detail {
 template <class F>

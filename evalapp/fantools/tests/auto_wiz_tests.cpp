@@ -16,6 +16,7 @@
 #include <QPushButton>
 
 #include "evalapp/fantools/auto_wiz.h"
+#include "evalapp/link/link_calls.h"
 #include "evalapp/link/register_map.h"
 #include "evalapp/mainwindow/control_tab.h"
 #include "evalapp/tests/monitor_fixture.h"
@@ -165,9 +166,9 @@ TEST_F(AutoWizTest, RedrawTickReadsTheLimitsAndSkipsWhileTheLinkIsBusy)
     follow(0, 1);
     frmAutoWiz& w = openWizard();
     clearBus();
-    state().linkBusy = true;
+    LinkCalls::instance().callBegins();  // a link call in progress
     emit w.tmrUpdateTemp->Timer();
-    state().linkBusy = false;
+    LinkCalls::instance().callEnds();
     EXPECT_TRUE(registersRead().empty());
     emit w.tmrUpdateTemp->Timer();
     EXPECT_EQ(registersRead(), (std::vector<int>{0x50, 0x4E, 0x52, 0x51, 0x4F, 0x53}));

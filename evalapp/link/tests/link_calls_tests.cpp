@@ -203,21 +203,18 @@ TEST(LinkCalls, AnIdlePointOfAHandlerRunsWhatWaitedForItsOwnCalls)
 // A link call that fails leaves the link free; the busy mark of an outer call is kept.
 TEST(LinkCalls, AFailedLinkCallLeavesTheLinkFree)
 {
-    bool busy = false;
     LinkCalls& calls = LinkCalls::instance();
     try {
-        LinkBusyScope outer(busy);
+        LinkBusyScope outer;
         try {
-            LinkBusyScope inner(busy);
+            LinkBusyScope inner;
             throw std::runtime_error("transfer");
         } catch (const std::runtime_error&) {
         }
-        EXPECT_TRUE(busy);
         EXPECT_TRUE(calls.busy());
         throw std::runtime_error("transfer");
     } catch (const std::runtime_error&) {
     }
-    EXPECT_FALSE(busy);
     EXPECT_FALSE(calls.busy());
 }
 

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "evalapp/link/link_calls.h"
 #include "evalapp/link/program.h"
 #include "platform/host/host.h"
 #include "sim/board.h"
@@ -36,7 +37,7 @@ public:
 // at each call.
 class RecordingDisplay final : public BoardDisplay {
 public:
-    explicit RecordingDisplay(const bool& linkBusy) : linkBusy_(linkBusy) {}
+    RecordingDisplay() = default;
     void Show_25V_Item(bool visible) override { record(visible ? "2.5V shown" : "2.5V hidden"); }
     void Show_Strip2() override { record("Strip2 shown"); }
     std::vector<std::string> calls;
@@ -46,9 +47,8 @@ private:
     void record(std::string call)
     {
         calls.push_back(std::move(call));
-        linkBusyAtCall.push_back(linkBusy_);
+        linkBusyAtCall.push_back(LinkCalls::instance().busy());
     }
-    const bool& linkBusy_;
 };
 
 // The board's bus log as transfers: "5C[67]<-A5" write byte data, "5C[67]->A5" read byte data
@@ -84,7 +84,7 @@ protected:
     sim::Board& board = machine.board();
     Program program;
     ProgramState& s = program.state;
-    RecordingDisplay display{s.linkBusy};
+    RecordingDisplay display;
 };
 
 }  // namespace qx::app::testing

@@ -38,7 +38,6 @@ TEST(ProgramState, StartsEmpty)
     EXPECT_EQ(s.Fan_Label[0], "");
     EXPECT_FALSE(s.Show_Op_Point);
     EXPECT_FALSE(s.Com_Link);  // created at the link's first use
-    EXPECT_FALSE(s.linkBusy);
     // The board objects: no address, all switches open, no heater number until the main window's load.
     for (const Switch* device : {&program.Switch_U3, &program.Switch_U4, &program.Switch_U5, &program.Switch_U6}) {
         EXPECT_EQ(device->DeviceAddress(), 0);

@@ -8,6 +8,7 @@
 
 #include "common/bool16.h"
 #include "common/errors.h"
+#include "evalapp/link/link_calls.h"
 #include "evalapp/link/tests/program_on_board.h"
 #include "platform/com/com.h"
 #include "sim/machine.h"
@@ -31,7 +32,7 @@ TEST_F(RegisterLinkTest, ReadLeavesTheChipsByteInReadValue)
     EXPECT_EQ(busTransfers(), (Transfers{"5C[3E]->41", "5C[30]->FF"}));
     EXPECT_EQ(s.Reg_Address, 0x30);
     EXPECT_EQ(s.Reg_Write_Value, 0x1234);
-    EXPECT_FALSE(s.linkBusy);
+    EXPECT_FALSE(LinkCalls::instance().busy());
 }
 
 TEST_F(RegisterLinkTest, WriteSendsTheLowByteAndReadsTheRegisterBack)
@@ -111,7 +112,7 @@ TEST_F(RegisterLinkTest, AddressOutsideAByteFailsBeforeAnythingIsSent)
             EXPECT_TRUE(board.log().empty()) << board.log().text();
             EXPECT_EQ(s.Reg_Read_Value, 0x55);
             EXPECT_EQ(s.Register_Table, tableBefore);
-            EXPECT_FALSE(s.linkBusy);
+            EXPECT_FALSE(LinkCalls::instance().busy());
         }
     }
     EXPECT_EQ(board.chip().peek(0x50), sim::Qx3350::powerOnValue(0x50));
@@ -206,7 +207,7 @@ TEST_F(RegisterLinkTest, ComLinkThatCannotBeCreatedFailsTheCallAndIsTriedAgain)
     }
     EXPECT_THROW(fresh.link.Send_Byte(0x90, 1), AutomationError);
     EXPECT_FALSE(fresh.state.Com_Link);
-    EXPECT_FALSE(fresh.state.linkBusy);
+    EXPECT_FALSE(LinkCalls::instance().busy());
     EXPECT_TRUE(board.log().empty());
 
     com::clearBindFailures();
@@ -230,7 +231,7 @@ TEST_F(RegisterLinkTest, EmptyPrinterPortIsAnObjectNotSetError)
             EXPECT_TRUE(e.is(ErrorCode::ObjectNotSet)) << e.what();
         }
     }
-    EXPECT_FALSE(s.linkBusy);
+    EXPECT_FALSE(LinkCalls::instance().busy());
 }
 
 // The motherboard road: the chip's registers go to the motherboard host, the switch devices stay
@@ -261,7 +262,7 @@ TEST_F(RegisterLinkOnMotherboardTest, RegistersGoThroughTheHostControllerSwitche
         EXPECT_NE(hostLog.find("W3E"), std::string::npos) << hostLog;
         EXPECT_NE(hostLog.find("W4E"), std::string::npos) << hostLog;
         EXPECT_TRUE(board.log().empty()) << board.log().text();  // no chip traffic on the board bus
-        EXPECT_FALSE(s.linkBusy);
+        EXPECT_FALSE(LinkCalls::instance().busy());
 
         program.link.Send_Byte(0x94, 0x3F);
         EXPECT_EQ(board.switchState(0x94), 0x3F);
@@ -282,7 +283,7 @@ public:
     {
         clock_.advance(0.01);
         ProgramState& s = program_.state;
-        if (s.linkBusy) {
+        if (LinkCalls::instance().busy()) {
             ++skipped;
             return;
         }
@@ -319,7 +320,7 @@ TEST_F(RegisterLinkTest, TimerTicksInsideALinkCallAreSkipped)
     EXPECT_EQ(busTransfers(), (Transfers{"5C[64]->80", "5C[64]<-81", "5C[64]->81", "90<-00", "90->00"}));
 
     // Between link calls the tick runs.
-    EXPECT_FALSE(s.linkBusy);
+    EXPECT_FALSE(LinkCalls::instance().busy());
     host::processEvents();
     EXPECT_EQ(loop.ran, 1);
     EXPECT_EQ(s.Reg_Address, 0x25);

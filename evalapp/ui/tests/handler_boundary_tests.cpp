@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "common/errors.h"
+#include "evalapp/link/link_calls.h"
 #include "evalapp/ui/form_timer.h"
 #include "evalapp/ui/handler_boundary.h"
 #include "platform/host/host.h"
@@ -61,15 +62,15 @@ TEST(HandlerBoundary, ALinkTickWaitsWhileTheLinkIsBusy)
     FormTimer timer;
     timer.Interval(10);
     timer.Enabled(true);
-    bool linkBusy = true;
     int ticks = 0;
-    runLinkTick(timer, linkBusy, [&] { ++ticks; });
+    LinkCalls::instance().callBegins();
+    runLinkTick(timer, [&] { ++ticks; });
     EXPECT_EQ(ticks, 0);
     EXPECT_TRUE(timer.Enabled());
-    linkBusy = false;
-    runLinkTick(timer, linkBusy, [&] { ++ticks; });
+    LinkCalls::instance().callEnds();
+    runLinkTick(timer, [&] { ++ticks; });
     EXPECT_EQ(ticks, 1);
-    runLinkTick(timer, linkBusy, [] { throw AutomationError(ErrorCode::Overflow); });
+    runLinkTick(timer, [] { throw AutomationError(ErrorCode::Overflow); });
     EXPECT_FALSE(timer.Enabled());
     EXPECT_EQ(host.boxes.shown.size(), 1u);
 }
