@@ -11,7 +11,6 @@
 #include "common/number_text.h"
 #include "common/rounding.h"
 #include "evalapp/link/easy_setup_steps.h"
-#include "evalapp/link/link_calls.h"
 #include "evalapp/link/monitoring.h"
 #include "evalapp/link/program.h"
 #include "evalapp/mainwindow/easy_setup.h"
@@ -515,28 +514,11 @@ float VisualDisplayTab::Gauge_Low_Limit() { return showLimit(Gauge::kLowPointer,
 
 float VisualDisplayTab::Gauge_High_Limit() { return showLimit(Gauge::kHighPointer, limits_.readHigh(s_.Visual_Item)); }
 
-// A write made from a drag step. A transfer on the motherboard link runs the message loop, so the
-// next step of the same drag can arrive while the link is busy; that step sends nothing then, and
-// the write in progress sends the latest position once it has ended.
-void VisualDisplayTab::writeWhenLinkFree(bool& pending, const std::function<void()>& write)
-{
-    if (LinkCalls::instance().busy()) {
-        pending = true;
-        return;
-    }
-    do {
-        pending = false;
-        write();
-    } while (pending);
-}
-
 // The element the step moved is selected again: a write selects other elements on its way.
 void VisualDisplayTab::writeGaugeStep()
 {
-    writeWhenLinkFree(gaugeWritePending_, [this] {
-        limits_gauge->Element(gaugeStepElement_);
-        BarGraph_Move();
-    });
+    limits_gauge->Element(gaugeStepElement_);
+    BarGraph_Move();
 }
 
 void VisualDisplayTab::limits_gauge_Scroll()
@@ -723,13 +705,13 @@ void VisualDisplayTab::writeSliderDuty()
 
 void VisualDisplayTab::analog_output_slider_Scroll()
 {
-    if (s_.Link_Medium == 0) writeWhenLinkFree(sliderWritePending_, [this] { writeSliderDuty(); });
+    if (s_.Link_Medium == 0) writeSliderDuty();
     form_.move_mouse_away();
 }
 
 void VisualDisplayTab::analog_output_slider_Change()
 {
-    if (s_.Link_Medium == 1) writeWhenLinkFree(sliderWritePending_, [this] { writeSliderDuty(); });
+    if (s_.Link_Medium == 1) writeSliderDuty();
 }
 
 // The poll does not move the slider while the user holds it.

@@ -176,11 +176,8 @@ private:
     void setZones(double start, double end, bool setStart, bool setEnd);
     void showPwmPanel(int16_t output, bool manual);
     void writeSliderDuty();
-    void writeWhenLinkFree(bool& pending, const std::function<void()>& write);
     void writeGaugeStep();
-    bool gaugeWritePending_ = false;
     int gaugeStepElement_ = 0;
-    bool sliderWritePending_ = false;
     double sliderUserValue_ = 0;  // the slider's position as the user left it
     void customPointer();
 

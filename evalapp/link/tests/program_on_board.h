@@ -23,7 +23,7 @@ inline constexpr const char* kNoMotherboardLibrary = "Error in loading library: 
 
 // Builds the simulated machine and a fresh communications state; puts both back after. The
 // motherboard library is kept out unless asked for (then the default south bridge's SMBus reaches
-// the same chip).
+// the motherboard's own chip, not the board's).
 class SimulatedMachine {
 public:
     explicit SimulatedMachine(bool motherboardLibrary = false);
