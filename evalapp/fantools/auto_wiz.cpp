@@ -332,12 +332,6 @@ void frmAutoWiz::hideWindow()
     hide();
 }
 
-void frmAutoWiz::closeEvent(QCloseEvent* event)
-{
-    event->accept();
-    runAfterHandler([this] { program_.windows.unload(kName); });
-}
-
 bool frmAutoWiz::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::FocusOut) {

@@ -97,7 +97,6 @@ public:
     QPushButton* cmdCancel = nullptr;
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

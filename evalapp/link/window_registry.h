@@ -16,6 +16,7 @@
 namespace qx::app {
 
 class Program;
+class WindowRegistry;
 
 class ProgramWindow {
 public:
@@ -32,6 +33,21 @@ public:
     virtual void hideWindow() = 0;
     // Destroys the window once the handler that is running has returned.
     virtual void disposeLater() { delete this; }
+
+    // The registry that created the window, and its name there.
+    void registeredIn(WindowRegistry& registry, const char* name)
+    {
+        registry_ = &registry;
+        name_ = name;
+    }
+
+protected:
+    // Unloads the window through the registry that holds it (its close action runs).
+    void unloadSelf();
+
+private:
+    WindowRegistry* registry_ = nullptr;
+    const char* name_ = nullptr;
 };
 
 class WindowRegistry {
@@ -50,6 +66,7 @@ public:
         if (W* w = find<W>()) return *w;
         auto owned = std::make_unique<W>(program_);
         W& w = *owned;
+        w.registeredIn(*this, W::kName);
         entries_.push_back({W::kName, std::move(owned)});
         w.Form_Load();
         return w;
@@ -145,5 +162,10 @@ private:
     std::vector<Entry> entries_;
     bool ended_ = false;
 };
+
+inline void ProgramWindow::unloadSelf()
+{
+    if (registry_ && name_) registry_->unload(name_);
+}
 
 }  // namespace qx::app

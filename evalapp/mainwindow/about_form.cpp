@@ -66,10 +66,4 @@ frmAbout::frmAbout(Program& program) : program_(program)
 
 void frmAbout::cmdOk_Click() { program_.windows.unload(kName); }
 
-void frmAbout::closeEvent(QCloseEvent* event)
-{
-    event->accept();
-    runAfterHandler([this] { program_.windows.unload(kName); });
-}
-
 }  // namespace qx::app

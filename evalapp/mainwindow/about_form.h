@@ -29,8 +29,6 @@ public:
     QLabel* lblWarning = nullptr;
     QPushButton* cmdOK = nullptr;
 
-protected:
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     Program& program_;

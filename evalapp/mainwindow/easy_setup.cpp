@@ -82,10 +82,4 @@ void frmEasySetup::showEvent(QShowEvent* event)
 
 void frmEasySetup::cmdClose_Click() { program_.windows.unload(kName); }
 
-void frmEasySetup::closeEvent(QCloseEvent* event)
-{
-    event->accept();
-    runAfterHandler([this] { program_.windows.unload(kName); });
-}
-
 }  // namespace qx::app

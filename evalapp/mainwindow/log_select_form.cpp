@@ -115,10 +115,4 @@ void frmLogSelect::cmdApply_Click()
 
 void frmLogSelect::cmdCancel_Click() { program_.windows.unload(kName); }
 
-void frmLogSelect::closeEvent(QCloseEvent* event)
-{
-    event->accept();
-    runAfterHandler([this] { program_.windows.unload(kName); });
-}
-
 }  // namespace qx::app

@@ -40,8 +40,6 @@ public:
     QPushButton* cmdApply = nullptr;
     QPushButton* cmdCancel = nullptr;
 
-protected:
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     LogSelection selection() const;

@@ -68,10 +68,4 @@ void frmPowerVars::cmdApply_Click()
 
 void frmPowerVars::cmdCancel_Click() { program_.windows.unload(kName); }
 
-void frmPowerVars::closeEvent(QCloseEvent* event)
-{
-    event->accept();
-    runAfterHandler([this] { program_.windows.unload(kName); });
-}
-
 }  // namespace qx::app

@@ -35,8 +35,6 @@ public:
     QPushButton* cmdApply = nullptr;
     QPushButton* cmdCancel = nullptr;
 
-protected:
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     Program& program_;

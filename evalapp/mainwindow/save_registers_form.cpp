@@ -113,10 +113,4 @@ void frmSaveReg::showEvent(QShowEvent* event)
     placeColumns();
 }
 
-void frmSaveReg::closeEvent(QCloseEvent* event)
-{
-    event->accept();
-    runAfterHandler([this] { program_.windows.unload(kName); });
-}
-
 }  // namespace qx::app

@@ -125,12 +125,6 @@ void frmSwitchAccess::showLamps()
     for (size_t i = 0; i < shpSwitch.size(); ++i) shpSwitch[i]->FillColor(lampColour(switches_.lamps()[i]));
 }
 
-void frmSwitchAccess::closeEvent(QCloseEvent* event)
-{
-    event->accept();
-    runAfterHandler([this] { program_.windows.unload(kName); });
-}
-
 void cmdManual_Click(Program& program)
 {
     frmSwitchAccess& window = program.windows.open<frmSwitchAccess>();

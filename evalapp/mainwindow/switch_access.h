@@ -55,8 +55,6 @@ public:
     QPushButton* ReadAllCMD = nullptr;
     QTabWidget* SSTab1 = nullptr;
 
-protected:
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     void showLamps();

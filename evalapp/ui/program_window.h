@@ -4,8 +4,11 @@
 // one of its own handlers, or while a link call runs the message loop).
 #pragma once
 
+#include <QCloseEvent>
+
 #include "evalapp/link/window_registry.h"
 #include "evalapp/ui/form_timer.h"
+#include "evalapp/ui/handler_boundary.h"
 #include "evalapp/ui/window_placement.h"
 
 namespace qx::app {
@@ -28,6 +31,15 @@ public:
     {
         for (FormTimer* timer : this->template findChildren<FormTimer*>()) timer->Enabled(false);
         this->deleteLater();
+    }
+
+protected:
+    // A close by the user unloads the window, once the handler in progress (if any: a box inside
+    // one of its own handlers) has returned.
+    void closeEvent(QCloseEvent* event) override
+    {
+        event->accept();
+        runAfterHandler([this] { unloadSelf(); });
     }
 };
 
