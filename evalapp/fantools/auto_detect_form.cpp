@@ -100,7 +100,7 @@ void frmAutoDetect::closeEvent(QCloseEvent* event)
         return;
     }
     event->accept();
-    runAfterHandler([this] { program_.windows.unload(kName); });
+    runAfterHandler([this] { unloadSelf(); });
 }
 
 }  // namespace qx::app

@@ -356,7 +356,7 @@ void frmFanConfig::closeEvent(QCloseEvent* event)
         return;
     }
     event->accept();
-    runAfterHandler([this] { program_.windows.unload(kName); });
+    runAfterHandler([this] { unloadSelf(); });
 }
 
 void openFanConfig(Program& program, QPushButton& configureTemps)

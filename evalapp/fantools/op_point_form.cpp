@@ -210,12 +210,12 @@ void frmOpPoint::chkHeat1(int value)
 void frmOpPoint::closeEvent(QCloseEvent* event)
 {
     event->accept();
-    // The test stops at once; the unload (which writes the registers back) runs through the
-    // handler boundary, so a close that comes while a link call runs the message loop (Start's
-    // writes) completes once the handler that made the call has returned.
+    // The test stops at once; the unload (which writes the registers back) waits for the handler
+    // in progress, so a close that comes during Start's writes or in front of its message box
+    // completes once Start has returned.
     tmrOpPoint->Enabled(false);
-    runHandler([this] {
-        if (program_.windows.find<frmOpPoint>() == this) program_.windows.unload(kName);
+    runAfterHandler([this] {
+        if (program_.windows.find<frmOpPoint>() == this) unloadSelf();
     });
 }
 

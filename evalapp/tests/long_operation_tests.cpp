@@ -45,24 +45,8 @@ namespace fs = std::filesystem;
 enum class Operation { Log, Detection, OpPointTest };
 enum class Ending { Stop, Close, Signal };
 
-std::string nameOf(Operation op)
-{
-    switch (op) {
-    case Operation::Log: return "Log";
-    case Operation::Detection: return "Detection";
-    case Operation::OpPointTest: return "OpPointTest";
-    }
-    return "";
-}
-std::string nameOf(Ending e)
-{
-    switch (e) {
-    case Ending::Stop: return "Stop";
-    case Ending::Close: return "Close";
-    case Ending::Signal: return "Signal";
-    }
-    return "";
-}
+constexpr const char* kOperationNames[] = {"Log", "Detection", "OpPointTest"};
+constexpr const char* kEndingNames[] = {"Stop", "Close", "Signal"};
 
 class LongOperationTest : public MotherboardRoadTest,
                           public ::testing::WithParamInterface<std::tuple<Operation, Ending>> {
@@ -287,7 +271,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Combine(::testing::Values(Operation::Log, Operation::Detection, Operation::OpPointTest),
                        ::testing::Values(Ending::Stop, Ending::Close, Ending::Signal)),
     [](const ::testing::TestParamInfo<std::tuple<Operation, Ending>>& info) {
-        return nameOf(std::get<0>(info.param)) + nameOf(std::get<1>(info.param));
+        return std::string(kOperationNames[static_cast<int>(std::get<0>(info.param))]) +
+               kEndingNames[static_cast<int>(std::get<1>(info.param))];
     });
 
 }  // namespace

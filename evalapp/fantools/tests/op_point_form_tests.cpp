@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 
 #include <qcustomplot.h>
@@ -159,6 +161,37 @@ TEST_F(OpPointFormTest, ACloseDuringStartsWritesCompletesWhenTheyHaveReturned)
     EXPECT_EQ(std::vector<std::string>(writes.begin() + 4, writes.begin() + 14), expectedWriteBack(before));
     EXPECT_EQ(demoRegisterValues(), before);
     EXPECT_TRUE(takeBoxes().empty());
+}
+
+// Closed in front of Start's box about a value out of range: the window stays until Start has
+// returned, then it is unloaded and every register goes back.
+TEST_F(OpPointFormTest, ClosedInStartsBoxItIsUnloadedOnceStartHasReturned)
+{
+    const std::vector<uint8_t> before = demoRegisterValues();
+    frmOpPoint& w = open();
+    w.txtTmin->setText("500");
+    class ClosingBox final : public host::MessageBoxService {
+    public:
+        QPointer<QWidget> window;
+        std::function<void()> afterClose;
+        std::vector<std::string> shown;
+        void show(const std::string& text, const std::string&, host::MsgIcon) override
+        {
+            shown.push_back(text);
+            if (window) window->close();
+            if (afterClose) afterClose();
+        }
+    } box;
+    box.window = &w;
+    bool loadedInTheBox = false;
+    box.afterClose = [&] { loadedInTheBox = program().windows.find<frmOpPoint>() == &w; };
+    host::services().messageBox = &box;
+    click(w, "cmdGo");
+    host::services().messageBox = &host.boxes;
+    EXPECT_EQ(box.shown, (std::vector<std::string>{"Remote1 Tmin must be a number from -128 to 127."}));
+    EXPECT_TRUE(loadedInTheBox);
+    EXPECT_EQ(program().windows.find<frmOpPoint>(), nullptr);
+    EXPECT_EQ(demoRegisterValues(), before);
 }
 
 TEST_F(OpPointFormTest, AnyOtherProgramEndPutsTheRegistersBackToo)
