@@ -346,7 +346,7 @@ bool frmAutoWiz::eventFilter(QObject* watched, QEvent* event)
 void frmAutoWiz::Form_Load()
 {
     ProgramState& s = program_.state;
-    const WizardLoad w = loadWizard(program_.registers, program_.link);
+    const WizardLoad w = loadWizard(program_.state, program_.registers, program_.link);
 
     // The fans on each zone, the tabs of the zones with fans, the lowest of them in front.
     for (size_t z = 0; z < kZones; ++z) {

@@ -68,9 +68,8 @@ FanZones Show_Fan_Zones(const std::array<int16_t, kPwmOutputs>& behaviour)
     return f;
 }
 
-WizardLoad loadWizard(RegisterModel& model, RegisterAccess& link)
+WizardLoad loadWizard(ProgramState& s, RegisterModel& model, RegisterAccess& link)
 {
-    ProgramState& s = link.state();
     WizardLoad w;
     w.fans = Show_Fan_Zones(s.PWM_Behaviour);
     s.Zone_Has_Fans = w.fans.zoneHasFans;

@@ -57,7 +57,7 @@ struct WizardLoad {
 // Reads the chip as the window's load does (operating-point settings, THERM limits, hysteresis,
 // minimum duties, Tmin, Trange, the PROCHOT options) and sets Zone_Has_Fans, Therm_Limit,
 // PWM_Min_Pct, Op_Point, Dyn_Tmin_On and Cycle_Code. Writes nothing.
-WizardLoad loadWizard(RegisterModel& model, RegisterAccess& link);
+WizardLoad loadWizard(ProgramState& s, RegisterModel& model, RegisterAccess& link);
 
 // ---- Input rules -------------------------------------------------------------------------------
 

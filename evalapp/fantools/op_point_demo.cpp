@@ -148,7 +148,7 @@ OpPointFrame OpPointDemo::tick(const std::array<bool, 5>& view, double lo, doubl
 {
     OpPointFrame f;
     if (closed_) return f;
-    const ProgramState& s = link_.state();
+    const ProgramState& s = s_;
     float speed = s.Fan_RPM[0];
     const float temperature = s.Temp_Reading[1];
     const int16_t opPoint = s.Op_Point[1];

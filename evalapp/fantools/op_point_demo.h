@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "evalapp/link/program_state.h"
 #include "evalapp/link/register_access.h"
 #include "evalapp/link/register_map.h"
 
@@ -91,7 +92,10 @@ inline constexpr const char* kOpPointLogHeader = "Temp\tOp-Point\tTmin\tFan Spee
 
 class OpPointDemo {
 public:
-    OpPointDemo(RegisterAccess& link, OpPointMainWindow& main) : link_(link), main_(main) {}
+    OpPointDemo(const ProgramState& state, RegisterAccess& link, OpPointMainWindow& main)
+        : s_(state), link_(link), main_(main)
+    {
+    }
     OpPointDemo(const OpPointDemo&) = delete;
     OpPointDemo& operator=(const OpPointDemo&) = delete;
 
@@ -124,6 +128,7 @@ private:
     void Open_OpPoint_Log();
     void closeLog();
 
+    const ProgramState& s_;
     RegisterAccess& link_;
     OpPointMainWindow& main_;
     // The values found at open: the set-up's registers, then Configuration 4; the heater-1 box.

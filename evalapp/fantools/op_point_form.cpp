@@ -46,7 +46,7 @@ double labelHeightInPlot(const controls::StripChart& chart)
 }  // namespace
 
 frmOpPoint::frmOpPoint(Program& program)
-    : program_(program), main_(program.windows.find<MainForm>()), demo_(program.link, *this)
+    : program_(program), main_(program.windows.find<MainForm>()), demo_(program.state, program.link, *this)
 {
     setObjectName(kName);
     setWindowTitle("Operating Point Demo");

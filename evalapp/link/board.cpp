@@ -126,14 +126,12 @@ uint8_t Switches::ReadSwitchDevice(int16_t n) { return link_.Receive_Byte(toByte
 
 void Switches::FollowRegisterWrite(uint8_t reg)
 {
-    const int16_t saved = s_.Reg_Address;
     switch (reg) {
     case reg::Config3: followConfig3(); break;
     case reg::Config2: followConfig2(); break;
     case reg::Config4: followConfig4(); break;
     default: registers_.Refresh_Config_Cache(reg); break;
     }
-    s_.Reg_Address = saved;
 }
 
 void Switches::followConfig3()

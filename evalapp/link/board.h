@@ -169,7 +169,8 @@ public:
     //   Config4  the SMBAlert/2.5V pin and the 2.5V display item from bit 0 (AL2.5V)
     //   Config1, PwmConfig, EnhanceAcoustics1, OperatingPoint, DynamicTmin1/2  the cached
     //            configuration
-    // Reg_Address comes back to its value on entry; Reg_Read_Value keeps the last value read.
+    // Its reads leave the link's register fields at the last register read; the write that runs
+    // the hook names the register written again.
     void FollowRegisterWrite(uint8_t reg);
 
     // U6 F-H in step with Configuration Reg. 3 and 2: opened when Config3 bit 1 (PHOT) is set,

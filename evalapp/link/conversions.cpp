@@ -92,31 +92,35 @@ void Conversions::Write_Tach_Limit(float rpm, int16_t fan)
 int16_t Conversions::Temp_Fraction_Text(int16_t zone)
 {
     const int16_t value = link_.read(reg::ExtendedResolution2);
+    int16_t quarters = 0;
     switch (zone) {
-    case 0: s_.Reg_Read_Value = field(value, 4); break;
-    case 1: s_.Reg_Read_Value = field(value, 2); break;
-    case 2: s_.Reg_Read_Value = field(value, 6); break;
-    default: s_.Reg_Read_Value = 0; break;
+    case 0: quarters = field(value, 4); break;
+    case 1: quarters = field(value, 2); break;
+    case 2: quarters = field(value, 6); break;
+    default: break;
     }
     static constexpr const char* kFractions[4] = {" ", ".25", ".5", ".75"};
-    s_.Temp_Fraction = kFractions[s_.Reg_Read_Value];
-    return s_.Reg_Read_Value;
+    s_.Temp_Fraction = kFractions[quarters];
+    s_.Reg_Read_Value = quarters;  // the field, also where the link's readers find it
+    return quarters;
 }
 
 int16_t Conversions::Get_Ext_Res_Bits(int16_t rail)
 {
     const int16_t value = link_.read(rail == 1 ? reg::ExtendedResolution2 : reg::ExtendedResolution1);
+    int16_t bits = 0;
     switch (rail) {
-    case 0: s_.Reg_Read_Value = field(value, 6); break;
-    case 1: s_.Reg_Read_Value = field(value, 0); break;
-    case 2: s_.Reg_Read_Value = field(value, 2); break;
-    case 3: s_.Reg_Read_Value = field(value, 4); break;
-    case 4: s_.Reg_Read_Value = field(value, 0); break;
-    default: s_.Reg_Read_Value = 0; break;
+    case 0: bits = field(value, 6); break;
+    case 1: bits = field(value, 0); break;
+    case 2: bits = field(value, 2); break;
+    case 3: bits = field(value, 4); break;
+    case 4: bits = field(value, 0); break;
+    default: break;
     }
-    return s_.Reg_Read_Value;
+    s_.Reg_Read_Value = bits;  // the field, also where the link's readers find it
+    return bits;
 }
 
-void Conversions::Negate_Temp_Bits() { s_.Reg_Read_Value = static_cast<int16_t>((s_.Reg_Read_Value ^ 0x7F) + 1); }
+int16_t Negate_Temp_Bits(int16_t magnitude) { return static_cast<int16_t>((magnitude ^ 0x7F) + 1); }
 
 }  // namespace qx::app

@@ -48,7 +48,11 @@ float pulseCorrected(float value, float measured, float actual);
 // A register byte (0..255) as a two's-complement value: 128..255 give -128..-1.
 inline int16_t signedByte(int16_t code) { return static_cast<int16_t>(code <= 127 ? code : code - 256); }
 
-// The conversions that read or write the chip, or work on the shared Reg_Read_Value.
+// The magnitude of a negative temperature byte from its bits 0..6 (0..127): 128 - magnitude,
+// bits 0..6 inverted, plus 1.
+int16_t Negate_Temp_Bits(int16_t magnitude);
+
+// The conversions that read or write the chip.
 class Conversions {
 public:
     Conversions(ProgramState& state, RegisterAccess& link) : s_(state), link_(link) {}
@@ -59,16 +63,13 @@ public:
     // Pulses_Actual of 0 with DivisionByZero, both before anything is written.
     void Write_Tach_Limit(float rpm, int16_t fan);
 
-    // Reads Extended Resolution 2 and returns the zone's quarter-degree field (0..3), also left
-    // in Reg_Read_Value, with its text (" ", ".25", ".5", ".75") in Temp_Fraction.
+    // Reads Extended Resolution 2 and returns the zone's quarter-degree field (0..3), with its
+    // text (" ", ".25", ".5", ".75") in Temp_Fraction; the field is also left in Reg_Read_Value.
     int16_t Temp_Fraction_Text(int16_t zone);
 
     // Reads the rail's extension register (0x77 for 12V, else 0x76) and returns its 2-bit field,
     // also left in Reg_Read_Value; 0 for a rail outside 0..4.
     int16_t Get_Ext_Res_Bits(int16_t rail);
-
-    // Reg_Read_Value (0..127) := 128 - Reg_Read_Value: bits 0..6 inverted, plus 1.
-    void Negate_Temp_Bits();
 
 private:
     ProgramState& s_;

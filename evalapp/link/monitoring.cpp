@@ -80,9 +80,7 @@ void ChipMonitor::Poll_Temperature()
         t = static_cast<float>(r + fraction);
     } else {
         // The magnitude of the two's-complement byte: 256 - r.
-        s_.Reg_Read_Value = static_cast<int16_t>(r & 0x7F);
-        conversions_.Negate_Temp_Bits();
-        t = static_cast<float>(-s_.Reg_Read_Value - fraction);
+        t = static_cast<float>(-Negate_Temp_Bits(static_cast<int16_t>(r & 0x7F)) - fraction);
     }
     s_.Temp_Reading[static_cast<size_t>(z)] = t;
 }

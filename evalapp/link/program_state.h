@@ -29,11 +29,11 @@ using RegisterTableArray = std::array<std::array<int16_t, 4>, kRegisterTableRows
 
 struct ProgramState {
     // --- Link state (the register link) ---
-    int16_t Reg_Address = 0;           // register for the next Read_Register / Write_Register
+    int16_t Reg_Address = 0;           // register of the link's last read or write
     int16_t Dev_Address = 0;           // the chip's SMBus address (8-bit form on the printer port,
                                        // 7-bit form on the motherboard); set by the wizard's Finish
-    int16_t Reg_Read_Value = 0;        // byte of the last Read_Register; scratch for field decoding
-    int16_t Reg_Write_Value = 0;       // value for the next Write_Register (low byte sent)
+    int16_t Reg_Read_Value = 0;        // byte of the link's last read (a decoded field after some)
+    int16_t Reg_Write_Value = 0;       // value of the link's last write (low byte sent)
     uint8_t Link_Is_Printer_Port = 0;  // 1: parallel-port engine; otherwise motherboard SMBus
     int16_t Link_Medium = 0;           // 1 printer-port link, 0 motherboard link
     // The communications object: empty until the link's first use creates it, then kept.
@@ -74,7 +74,7 @@ struct ProgramState {
     int16_t Reg_List_Index = 0;     // register-list entry 1..90 last hovered or clicked
     int16_t Hover_Reg_Index = 0;    // entry under the pointer (load: 1)
     int16_t Saved_Reg_Index = 0;    // entry last clicked
-    bool Show_Write_Value = false;  // bit digits show Reg_Write_Value while a typed write runs
+    bool Show_Write_Value = false;  // bit digits show the value written while a typed write runs
     uint8_t RW_Tab_Visited = 0;
     uint8_t Visual_Tab_Visited = 0;
     int16_t Visual_Item = 0;  // 0-2 temperatures, 3-6 fans, 7-11 rails

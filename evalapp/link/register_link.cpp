@@ -22,25 +22,29 @@ std::shared_ptr<KVNComPort06::_SMBusProtocall> RegisterLink::PrinterProtocol()
 
 std::shared_ptr<KVNComPort06::_SMBus> RegisterLink::motherboardHost() { return present(Com_Link()->SMBus(), "SMBus"); }
 
-void RegisterLink::Read_Register()
+int16_t RegisterLink::readRegister(int16_t address)
 {
     LinkBusyScope busy;
+    s_.Reg_Address = address;
     uint8_t value = 0;
     if (s_.Link_Is_Printer_Port == 1) {
         auto engine = PrinterProtocol();
-        value = engine->PortRead(toByte(s_.Dev_Address), toByte(s_.Reg_Address));
+        value = engine->PortRead(toByte(s_.Dev_Address), toByte(address));
     } else {
         auto host = motherboardHost();
-        value = host->PortRead(toByte(s_.Dev_Address), toByte(s_.Reg_Address));
+        value = host->PortRead(toByte(s_.Dev_Address), toByte(address));
     }
     s_.Reg_Read_Value = value;
+    return value;
 }
 
-void RegisterLink::Write_Register()
+void RegisterLink::writeRegister(int16_t address, int16_t value)
 {
     LinkBusyScope busy;
-    const auto data = static_cast<uint8_t>(s_.Reg_Write_Value & 0xFF);
-    const uint8_t reg = toByte(s_.Reg_Address);
+    const auto data = static_cast<uint8_t>(value & 0xFF);
+    s_.Reg_Address = address;
+    s_.Reg_Write_Value = value;
+    const uint8_t reg = toByte(address);
     if (s_.Link_Is_Printer_Port == 1) {
         auto engine = PrinterProtocol();
         engine->PortWrite(toByte(s_.Dev_Address), reg, data);
@@ -51,6 +55,9 @@ void RegisterLink::Write_Register()
     hooks_.Track_Register_Change(reg);
     hooks_.FollowRegisterWrite(reg);
     hooks_.Track_PWM_Manual(reg, data);
+    // The hooks read other registers; the fields name the register written again.
+    s_.Reg_Address = address;
+    s_.Reg_Write_Value = value;
 }
 
 void RegisterLink::Send_Byte(uint8_t DeviceAddress, uint8_t Data)

@@ -1,10 +1,13 @@
 // The register link: the one road from the program to the chip's registers, and the two one-byte
 // transfers of the board's switch devices.
 //
-// Callers put the register address (and, for a write, the value) into the program state and
-// call. Read_Register leaves the byte in Reg_Read_Value. Write_Register sends the low byte of
-// Reg_Write_Value and then runs the after-write hooks; Reg_Read_Value then holds whatever the
-// hooks read last, so a caller that shows the register reads it again. The road is the
+// Callers pass the register (and, for a write, the value) and take the byte read as the result
+// (read and write of RegisterAccess). The link keeps the program state's shared register fields
+// as its contract: after a read, Reg_Address holds the register and Reg_Read_Value the byte;
+// after a write, Reg_Address and Reg_Write_Value hold the register and the value, and
+// Reg_Read_Value whatever the hooks read last (so a caller that shows the register reads it
+// again). Read_Register and Write_Register do the same with the register and value taken from
+// those fields. The road is the
 // parallel-port engine when Link_Is_Printer_Port is 1 and the motherboard SMBus host otherwise;
 // Send_Byte and Receive_Byte always take the parallel-port engine. Bus-level failures on the
 // parallel port do not fail a call (a missing device reads as the byte the engine clocked in);
@@ -52,15 +55,21 @@ public:
     RegisterLink(const RegisterLink&) = delete;
     RegisterLink& operator=(const RegisterLink&) = delete;
 
-    // Reads register Reg_Address of device Dev_Address into Reg_Read_Value (0..255). Either
-    // address outside 0..255 fails with Overflow before anything is sent.
-    void Read_Register() override;
-    // Writes the low byte of Reg_Write_Value to register Reg_Address of device Dev_Address, then
-    // runs the hooks. Reg_Address and Reg_Write_Value are unchanged after; an address outside
-    // 0..255 fails with Overflow before anything is sent; a hook's failure reaches the caller
-    // after the write itself was done.
-    void Write_Register() override;
-    ProgramState& state() override { return s_; }
+    // Reads register reg of device Dev_Address and returns its byte (0..255). A device address
+    // outside 0..255 fails with Overflow before anything is sent.
+    int16_t read(uint8_t reg) override { return readRegister(reg); }
+    // Writes the low byte of value to register reg of device Dev_Address, then runs the hooks.
+    // A device address outside 0..255 fails with Overflow before anything is sent; a hook's
+    // failure reaches the caller after the write itself was done.
+    void write(uint8_t reg, int16_t value) override { writeRegister(reg, value); }
+    // read(Reg_Address), the byte left in Reg_Read_Value; Reg_Address outside 0..255 fails with
+    // Overflow before anything is sent.
+    void Read_Register() { readRegister(s_.Reg_Address); }
+    // write(Reg_Address, Reg_Write_Value); Reg_Address outside 0..255 fails with Overflow before
+    // anything is sent.
+    void Write_Register() { writeRegister(s_.Reg_Address, s_.Reg_Write_Value); }
+    // The state whose link fields (device, road, register fields) the link keeps.
+    ProgramState& state() { return s_; }
     // SMBus send byte and receive byte over the parallel-port engine, whichever road the chip's
     // registers take. DeviceAddress is the 8-bit form.
     void Send_Byte(uint8_t DeviceAddress, uint8_t Data);
@@ -74,6 +83,8 @@ public:
     std::shared_ptr<KVNComPort06::_SMBusProtocall> PrinterProtocol();
 
 private:
+    int16_t readRegister(int16_t address);
+    void writeRegister(int16_t address, int16_t value);
     std::shared_ptr<KVNComPort06::_SMBus> motherboardHost();
 
     ProgramState& s_;

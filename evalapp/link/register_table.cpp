@@ -82,15 +82,14 @@ void RegisterModel::Init_Register_Table()
 
 void RegisterModel::Track_Register_Change(uint8_t reg)
 {
-    s_.Reg_Address = reg;
     if (reg == reg::ExtendedResolution1 || reg == reg::ExtendedResolution2) return;
-    link_.Read_Register();
+    const int16_t value = link_.read(reg);
     for (int row = 0; row < kTrackedRegisters; ++row) {
         auto& r = s_.Register_Table[row];
         if (r[kColAddress] != reg) continue;
-        if (r[kColDefault] != s_.Reg_Read_Value) {
+        if (r[kColDefault] != value) {
             r[kColChanged] = 1;
-            r[kColLastValue] = s_.Reg_Read_Value;
+            r[kColLastValue] = value;
         } else {
             r[kColChanged] = 0;
         }
@@ -105,9 +104,10 @@ void RegisterModel::Track_PWM_Manual(uint8_t reg, uint8_t data)
 
 void RegisterModel::readBehaviour(int n)
 {
-    link_.read(reg::PwmConfig[static_cast<size_t>(n)]);
-    s_.Reg_Read_Value = static_cast<int16_t>((low() & 0xE0) / 32);
-    s_.PWM_Behaviour[n] = s_.Reg_Read_Value;
+    const auto code = static_cast<int16_t>((link_.read(reg::PwmConfig[static_cast<size_t>(n)]) & 0xE0) / 32);
+    s_.PWM_Behaviour[n] = code;
+    // The link's readers find the behaviour code where the register's byte would be.
+    s_.Reg_Read_Value = code;
 }
 
 void RegisterModel::Refresh_Config_Cache(uint8_t reg)
@@ -119,16 +119,13 @@ void RegisterModel::Refresh_Config_Cache(uint8_t reg)
     case reg::PwmConfig[2]: readBehaviour(reg - reg::PwmConfig[0]); break;
     case reg::EnhanceAcoustics1: Read_Hyst_Flags(); break;
     case reg::OperatingPoint[1]:
-        link_.read(reg);
-        s_.Op_Point[1] = low();
+        s_.Op_Point[1] = link_.read(reg);
         break;
     case reg::OperatingPoint[0]:
-        link_.read(reg);
-        s_.Op_Point[0] = low();
+        s_.Op_Point[0] = link_.read(reg);
         break;
     case reg::OperatingPoint[2]:
-        link_.read(reg);
-        s_.Op_Point[2] = low();
+        s_.Op_Point[2] = link_.read(reg);
         break;
     case reg::DynamicTmin1:
     case reg::DynamicTmin2: Read_OpPoint_Settings(); break;
@@ -138,8 +135,7 @@ void RegisterModel::Refresh_Config_Cache(uint8_t reg)
 
 void RegisterModel::Read_Current_Mode()
 {
-    link_.read(reg::Config1);
-    s_.Current_Mode = bit(4);
+    s_.Current_Mode = bit(link_.read(reg::Config1), 4);
 }
 
 void RegisterModel::Read_PWM_Behaviour()
@@ -152,35 +148,29 @@ void RegisterModel::Read_PWM_Behaviour()
 
 void RegisterModel::Read_Hyst_Flags()
 {
-    link_.read(reg::EnhanceAcoustics1);
-    s_.Hyst_Off[0] = bit(5);
-    s_.Hyst_Off[1] = bit(6);
-    s_.Hyst_Off[2] = bit(7);
+    const int16_t flags = link_.read(reg::EnhanceAcoustics1);
+    s_.Hyst_Off[0] = bit(flags, 5);
+    s_.Hyst_Off[1] = bit(flags, 6);
+    s_.Hyst_Off[2] = bit(flags, 7);
 }
 
 void RegisterModel::Read_OpPoint_Settings()
 {
-    link_.read(reg::OperatingPoint[0]);
-    s_.Op_Point[0] = low();
-    link_.read(reg::OperatingPoint[1]);
-    s_.Op_Point[1] = low();
-    link_.read(reg::OperatingPoint[2]);
-    s_.Op_Point[2] = low();
-    link_.read(reg::DynamicTmin1);
-    s_.Dyn_Tmin_On[0] = bit(6);
-    s_.Dyn_Tmin_On[1] = bit(5);
-    s_.Dyn_Tmin_On[2] = bit(7);
+    for (size_t i = 0; i < reg::OperatingPoint.size(); ++i) s_.Op_Point[i] = link_.read(reg::OperatingPoint[i]);
+    const int16_t dynamicTmin = link_.read(reg::DynamicTmin1);
+    s_.Dyn_Tmin_On[0] = bit(dynamicTmin, 6);
+    s_.Dyn_Tmin_On[1] = bit(dynamicTmin, 5);
+    s_.Dyn_Tmin_On[2] = bit(dynamicTmin, 7);
     Read_Cycle_Times();
 }
 
 void RegisterModel::Read_Cycle_Times()
 {
-    link_.read(reg::DynamicTmin1);
-    const bool remote1High = bit(0);
-    link_.read(reg::DynamicTmin2);
-    s_.Cycle_Code[1] = static_cast<int16_t>((low() & 0xC0) / 64 + (remote1High ? 4 : 0));
-    s_.Cycle_Code[0] = static_cast<int16_t>((low() & 0x38) / 8);
-    s_.Cycle_Code[2] = static_cast<int16_t>(low() & 0x07);
+    const bool remote1High = bit(link_.read(reg::DynamicTmin1), 0);
+    const int16_t codes = link_.read(reg::DynamicTmin2);
+    s_.Cycle_Code[1] = static_cast<int16_t>((codes & 0xC0) / 64 + (remote1High ? 4 : 0));
+    s_.Cycle_Code[0] = static_cast<int16_t>((codes & 0x38) / 8);
+    s_.Cycle_Code[2] = static_cast<int16_t>(codes & 0x07);
 }
 
 void RegisterModel::Set_Config4_Bit2()

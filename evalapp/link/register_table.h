@@ -32,8 +32,7 @@ public:
     // After-write hook 3: the manual flag of PWM 1..3 follows the byte written to 0x5C..0x5E.
     void Track_PWM_Manual(uint8_t reg, uint8_t data);
     // The cached-configuration part of after-write hook 2: for 0x40, 0x5C-0x5E, 0x62, 0x33-0x37
-    // reads the register again and refreshes its fields; any other register: nothing. The
-    // caller (FollowRegisterWrite) saves and restores Reg_Address around it.
+    // reads the register again and refreshes its fields; any other register: nothing.
     void Refresh_Config_Cache(uint8_t reg);
 
     // Start-up reads of the cached configuration.
@@ -46,8 +45,7 @@ public:
     void Set_Config4_Bit2();
 
 private:
-    int16_t low() const { return static_cast<int16_t>(s_.Reg_Read_Value & 0xFF); }
-    bool bit(int n) const { return (low() >> n) & 1; }
+    static bool bit(int16_t value, int n) { return (value >> n) & 1; }
     void readBehaviour(int n);
 
     ProgramState& s_;

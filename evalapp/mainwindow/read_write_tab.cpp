@@ -515,10 +515,10 @@ void ReadWriteTab::Select_Register()
         Text6->setEnabled(e->writable());
         Text7->setEnabled(Text6->isEnabled());
         current_reg_type_label->setText(qtext(e->name));
-        s.Reg_Address = e->address;
+        current_.address = e->address;
     }
-    program_.link.Read_Register();
-    current_reg_address_label->setText(hexLabel(s.Reg_Address));
+    current_.read = program_.link.read(current_.address);
+    current_reg_address_label->setText(hexLabel(current_.address));
     Show_Register_Bits();
 }
 
@@ -526,7 +526,7 @@ bool ReadWriteTab::Find_Selected_Register()
 {
     const CatalogueEntry* e = catalogueEntry(selection_.selected());
     if (!e) return false;
-    state().Reg_Address = e->address;
+    current_.address = e->address;
     return true;
 }
 
@@ -534,29 +534,25 @@ bool ReadWriteTab::Find_Selected_Register()
 
 void ReadWriteTab::Show_Register_Bits()
 {
-    const ProgramState& s = state();
-    const int value = (s.Show_Write_Value ? s.Reg_Write_Value : s.Reg_Read_Value) & 0xFF;
+    const int value = (state().Show_Write_Value ? current_.written : current_.read) & 0xFF;
     for (int n = 7; n >= 0; --n) bit[static_cast<size_t>(n)]->setText((value >> n & 1) ? "1" : "0");
-    current_reg_address_label->setText(hexLabel(s.Reg_Address));
+    current_reg_address_label->setText(hexLabel(current_.address));
     UpdateRegisterInfo();
 }
 
 void ReadWriteTab::UpdateRegisterInfo()
 {
-    const ProgramState& s = state();
-    current_reg_address_label->setText(hexLabel(s.Reg_Address));
-    lblRegValHex->setText(hexLabel(s.Reg_Read_Value));
-    lblRegValDec->setText(QString::fromStdString(numberText(s.Reg_Read_Value)));
+    current_reg_address_label->setText(hexLabel(current_.address));
+    lblRegValHex->setText(hexLabel(current_.read));
+    lblRegValDec->setText(QString::fromStdString(numberText(current_.read)));
 }
 
-void ReadWriteTab::writeAndReadBack()
+void ReadWriteTab::writeAndReadBack(int16_t value)
 {
-    ProgramState& s = state();
-    // The write's hooks may use the link for other registers.
-    const int16_t reg = s.Reg_Address;
-    program_.link.Write_Register();
-    s.Reg_Address = reg;
-    program_.link.Read_Register();
+    const uint8_t reg = current_.address;
+    current_.written = value;
+    program_.link.write(reg, value);
+    current_.read = program_.link.read(reg);
 }
 
 // ---- Bit digits --------------------------------------------------------------------------------
@@ -565,18 +561,18 @@ void ReadWriteTab::bit_Click(int Index)
 {
     if (!Text6->isEnabled()) return;  // a read-only register
     if (!Find_Selected_Register()) return;
-    ProgramState& s = state();
-    program_.link.Read_Register();
+    current_.read = program_.link.read(current_.address);
     ClickLabel& digit = *bit.at(static_cast<size_t>(Index));
     const int mask = 1 << Index;
+    int16_t value = 0;
     if (digit.text() == "1") {
         digit.setText("0");
-        s.Reg_Write_Value = static_cast<int16_t>(s.Reg_Read_Value & ~mask & 0xFF);
+        value = static_cast<int16_t>(current_.read & ~mask & 0xFF);
     } else {
         digit.setText("1");
-        s.Reg_Write_Value = static_cast<int16_t>(s.Reg_Read_Value | mask);
+        value = static_cast<int16_t>(current_.read | mask);
     }
-    writeAndReadBack();
+    writeAndReadBack(value);
     Show_Register_Bits();
 }
 
@@ -623,8 +619,7 @@ void ReadWriteTab::Command4_Click()
         if (!Text6->isEnabled() && !Text7->isEnabled()) return;  // a read-only register
         if (!Find_Selected_Register()) return;
         s.Show_Write_Value = true;
-        s.Reg_Write_Value = static_cast<int16_t>(*value);
-        writeAndReadBack();
+        writeAndReadBack(static_cast<int16_t>(*value));
         Show_Register_Bits();
         Text7->setText(QString::fromStdString(plainNumberText(*value)));
         entryWritten();
@@ -647,8 +642,7 @@ void ReadWriteTab::Command5_Click()
         if (!Text7->isEnabled()) return;  // a read-only register
         if (!Find_Selected_Register()) return;
         s.Show_Write_Value = true;
-        s.Reg_Write_Value = static_cast<int16_t>(*value);
-        writeAndReadBack();
+        writeAndReadBack(static_cast<int16_t>(*value));
         Show_Register_Bits();
         Text6->setText(hexLabel(*value));
         entryWritten();
@@ -678,7 +672,7 @@ void ReadWriteTab::SSRibbon5_Click()
 void ReadWriteTab::Timer3_Timer()
 {
     if (!Find_Selected_Register()) return;
-    program_.link.Read_Register();
+    current_.read = program_.link.read(current_.address);
     Show_Register_Bits();
 }
 

@@ -80,13 +80,13 @@ public:
     // The entry at Reg_List_Index becomes the current register: its bit names, the access of the
     // entry boxes, its name and address; then it is read and shown.
     void Select_Register();
-    // Reg_Address := the register of the selected entry; false (and nothing changed) while no
-    // entry is selected.
+    // The register of the selected entry becomes the current register; false (and nothing
+    // changed) while no entry is selected.
     bool Find_Selected_Register();
     // The bit digits (the value written while Show_Write_Value, else the value read), the address
     // and the value labels.
     void Show_Register_Bits();
-    // The address label and the value labels (Reg_Read_Value in hexadecimal and in decimal).
+    // The address label and the value labels (the value read in hexadecimal and in decimal).
     void UpdateRegisterInfo();
     // The pointer left the list for the panels around it: the default pointer, and entry
     // Hover_Reg_Index loses its hover colour.
@@ -135,13 +135,22 @@ private:
     void markPending(QLineEdit& box, QPushButton& button);
     // A refused entry: both boxes "00", the pressed button red.
     void refuseEntry(QPushButton& pressed);
-    // Writes Reg_Write_Value to the register at Reg_Address and reads that register back.
-    void writeAndReadBack();
+    // Writes value to the current register and reads it back.
+    void writeAndReadBack(int16_t value);
     void entryWritten();
+
+    // The register the tab shows: its address, the value last read from it, the value last
+    // written to it (shown by the digits while Show_Write_Value).
+    struct CurrentRegister {
+        uint8_t address = 0;
+        int16_t read = 0;
+        int16_t written = 0;
+    };
 
     MainForm& form_;
     Program& program_;
     RegisterListSelection selection_;
+    CurrentRegister current_;
 };
 
 }  // namespace qx::app

@@ -34,9 +34,7 @@ protected:
     // Puts a PWM output (0..2) in manual mode through the link, as the fan tools do.
     void makeManual(int output)
     {
-        state().Reg_Address = static_cast<int16_t>(0x5C + output);
-        state().Reg_Write_Value = 0xE2;
-        program().link.Write_Register();
+        program().link.write(static_cast<uint8_t>(0x5C + output), 0xE2);
     }
 };
 

@@ -461,6 +461,21 @@ TEST_F(ReadWriteTabTest, TypedWriteShowsTheValueWrittenAndTheValueReadBack)
     }
 }
 
+// The tab keeps the register it shows: reads and writes other code makes through the link (the
+// poll, a dialog) change neither its address label nor its value labels.
+TEST_F(ReadWriteTabTest, OtherUsesOfTheLinkLeaveTheShownRegisterAlone)
+{
+    chip().poke(kTest1, 0x3C);
+    select(kTest1Position);
+    program().link.read(0x40);
+    program().link.write(0x5D, 0xE2);  // its hooks read 0x5D again
+    rw->UpdateRegisterInfo();
+    rw->Show_Register_Bits();
+    EXPECT_EQ(text(rw->current_reg_address_label), hexText(kTest1));
+    EXPECT_EQ(text(rw->lblRegValHex), hexText(0x3C));
+    EXPECT_EQ(digits(), binary(0x3C));
+}
+
 // A failure of the link during a typed write is shown as a refusal: no box, "00" in both boxes,
 // the pressed button red.
 TEST_F(ReadWriteTabTest, LinkFailureDuringATypedWriteIsShownAsARefusal)

@@ -37,7 +37,7 @@ protected:
     WizardLoad load()
     {
         startUp();
-        return loadWizard(model, chip);
+        return loadWizard(state, model, chip);
     }
 
     // Apply's inputs as a load leaves the window, in manual mode.

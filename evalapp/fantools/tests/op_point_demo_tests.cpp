@@ -70,7 +70,7 @@ protected:
     ProgramState s;
     FakeChipLink chip{s};
     FakeMainWindow main{chip};
-    OpPointDemo demo{chip, main};
+    OpPointDemo demo{s, chip, main};
     const std::string dir = ::testing::TempDir();
 };
 

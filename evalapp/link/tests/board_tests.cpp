@@ -306,20 +306,20 @@ TEST_F(BoardTest, OtherRegistersLeaveTheSwitchesAlone)
     EXPECT_TRUE(display.calls.empty());
 }
 
-TEST_F(BoardTest, FollowRegisterWriteRestoresTheAddressButNotTheReadValue)
+TEST_F(BoardTest, AWriteLeavesItsRegisterAndTheHooksLastRead)
 {
     board.chip().poke(0x73, 0x05);
-    board.chip().poke(0x34, 0x50);
     struct Case {
         uint8_t reg;
-        int16_t readValue;
+        int16_t value;
+        int16_t readValue;  // what the hooks read last
     };
-    for (const Case c : {Case{0x73, 0x05}, Case{0x78, 0x05}, Case{0x7D, 0x00}, Case{0x34, 0x50}, Case{0x50, 0x1234}}) {
+    for (const Case c : {Case{0x73, 0x05, 0x05}, Case{0x78, 0x00, 0x05}, Case{0x7D, 0x00, 0x00}, Case{0x34, 0x50, 0x50},
+                         Case{0x50, 0x11, 0x11}}) {
         SCOPED_TRACE(int(c.reg));
-        s.Reg_Address = 0x40;
-        s.Reg_Read_Value = 0x1234;
-        program.switches.FollowRegisterWrite(c.reg);
-        EXPECT_EQ(s.Reg_Address, 0x40);
+        writeRegister(c.reg, c.value);
+        EXPECT_EQ(s.Reg_Address, c.reg);
+        EXPECT_EQ(s.Reg_Write_Value, c.value);
         EXPECT_EQ(s.Reg_Read_Value, c.readValue);
     }
     EXPECT_EQ(s.Op_Point[0], 0x50);

@@ -255,23 +255,15 @@ TEST_F(ChipConversionsTest, ExtensionBitsOfEachRail)
     }
 }
 
-TEST_F(ChipConversionsTest, NegativeTemperaturesThroughTheMagnitude)
+TEST(NegateTempBits, NegativeTemperaturesThroughTheMagnitude)
 {
-    for (const auto& [in, out] : {std::pair{0, 128}, {1, 127}, {127, 1}, {2, 126}}) {
-        s.Reg_Read_Value = static_cast<int16_t>(in);
-        conv.Negate_Temp_Bits();
-        EXPECT_EQ(s.Reg_Read_Value, out) << in;
-    }
+    for (const auto& [in, out] : {std::pair{0, 128}, {1, 127}, {127, 1}, {2, 126}})
+        EXPECT_EQ(Negate_Temp_Bits(static_cast<int16_t>(in)), out) << in;
     // Decoding a register byte of 128 and above.
-    for (const auto& [byte, degrees] : {std::pair{0xFE, -2}, {0x80, -128}, {0xFF, -1}, {0x81, -127}}) {
-        s.Reg_Read_Value = static_cast<int16_t>(byte & 0x7F);
-        conv.Negate_Temp_Bits();
-        EXPECT_EQ(-s.Reg_Read_Value, degrees) << byte;
-    }
+    for (const auto& [byte, degrees] : {std::pair{0xFE, -2}, {0x80, -128}, {0xFF, -1}, {0x81, -127}})
+        EXPECT_EQ(-Negate_Temp_Bits(static_cast<int16_t>(byte & 0x7F)), degrees) << byte;
     // Encoding a negative limit.
-    s.Reg_Read_Value = 10;
-    conv.Negate_Temp_Bits();
-    EXPECT_EQ(s.Reg_Read_Value | 0x80, 0xF6);
+    EXPECT_EQ(Negate_Temp_Bits(10) | 0x80, 0xF6);
 }
 
 }  // namespace

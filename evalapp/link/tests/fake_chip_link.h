@@ -1,7 +1,8 @@
 // A chip of 256 byte registers behind the register link, for tests of the register model and
 // the conversions. Reads and writes are logged; a write stores what the chip keeps of the byte
 // and then runs the after-write hooks in the link's order (change tracking, the cached
-// configuration with Reg_Address saved around it, the PWM manual flags).
+// configuration, the PWM manual flags). Like the link, it keeps the state's register fields: a
+// read leaves the register and its byte, a write the register and the value written.
 #pragma once
 
 #include <array>
@@ -38,29 +39,28 @@ public:
         for (const auto& t : kTrackedRegisterDefaults) regs[t.address] = t.powerOnDefault;
     }
 
-    void Read_Register() override
+    int16_t read(uint8_t reg) override
     {
-        const uint8_t reg = toByte(s_.Reg_Address);
+        s_.Reg_Address = reg;
         if (failReadOf && *failReadOf == reg) throw AutomationError(ErrorCode::ObjectNotSet);
         ops.push_back({'R', reg, regs[reg]});
         s_.Reg_Read_Value = regs[reg];
+        return regs[reg];
     }
 
-    void Write_Register() override
+    void write(uint8_t reg, int16_t value) override
     {
-        const uint8_t reg = toByte(s_.Reg_Address);
-        const auto data = static_cast<uint8_t>(s_.Reg_Write_Value & 0xFF);
+        s_.Reg_Address = reg;
+        s_.Reg_Write_Value = value;
+        const auto data = static_cast<uint8_t>(value & 0xFF);
         ops.push_back({'W', reg, data});
         regs[reg] = keep ? keep(reg, data) : data;
         if (!hooks) return;
         hooks->Track_Register_Change(reg);
-        const int16_t saved = s_.Reg_Address;
         hooks->Refresh_Config_Cache(reg);
-        s_.Reg_Address = saved;
         hooks->Track_PWM_Manual(reg, data);
+        s_.Reg_Address = reg;
     }
-
-    ProgramState& state() override { return s_; }
 
     std::vector<uint8_t> readsInOrder() const
     {

@@ -65,18 +65,8 @@ protected:
     std::vector<std::string> busTransfers() { return transfers(board.log()); }
     void clearBus() { board.bus().clearLogs(); }
     // Writes or reads a register the way every caller does.
-    void writeRegister(uint8_t reg, int16_t value)
-    {
-        s.Reg_Address = reg;
-        s.Reg_Write_Value = value;
-        program.link.Write_Register();
-    }
-    int16_t readRegister(uint8_t reg)
-    {
-        s.Reg_Address = reg;
-        program.link.Read_Register();
-        return s.Reg_Read_Value;
-    }
+    void writeRegister(uint8_t reg, int16_t value) { program.link.write(reg, value); }
+    int16_t readRegister(uint8_t reg) { return program.link.read(reg); }
     const std::array<int16_t, 4>& rowOf(uint8_t reg) const;
 
     host::ScopedHostServices host;

@@ -181,9 +181,7 @@ TEST_F(WizardTest, FinishOnAPrinterRowFixesTheLinkForThatPortAndWiring)
     EXPECT_TRUE(main.isVisible());
     EXPECT_FALSE(program().windows.ended());
     // The link works: the chip on the second port answers.
-    state().Reg_Address = 0x3E;
-    program().link.Read_Register();
-    EXPECT_EQ(state().Reg_Read_Value, 0x41);
+    EXPECT_EQ(program().link.read(0x3E), 0x41);
 }
 
 // More than nine printer-port rows: each row keeps its own find, so the tenth is as good as the
