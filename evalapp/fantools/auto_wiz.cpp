@@ -71,12 +71,6 @@ const char* const kOpFrameNames[kZones] = {"Frame7", "Frame8", "Frame9"};
 const char* const kPwmMaxNames[kZones] = {"txtPWMMax", "Text1", "Text2"};
 const char* const kPhotCaptions[kZones] = {"PHOTL", "PHOTR1", "PHOTR2"};
 const char* const kFanNames[kPwmOutputs] = {"Fan1", "Fan2", "Fan3"};
-// The cycle list as the box holds it: the second time after 16, 17, 17, 17, 16, 14, 14, 14 blanks.
-const char* const kCycleItems[8] = {
-    ".5 Sec                1 Sec", "1 Sec                 2 Sec", "2 Sec                 4 Sec",
-    "4 Sec                 8 Sec", "8 Sec                16 Sec", "16 Sec              32 Sec",
-    "32 Sec              64 Sec",  "64 Sec              128 Sec",
-};
 const char* const kSources[] = {"AGP", "Ambient", "Chipset", "CPU", "Hsink", "Memory", "VRM"};
 
 // The duty axis goes on above 100 % so that the marker labels stand over the lines, in rows.
@@ -245,7 +239,7 @@ QWidget* frmAutoWiz::buildZone(int z)
         g->addWidget(new QLabel("Dec. Cycle     Inc. Cycle", f), 2, 0, 1, 2);
         cmbOpTime[i] = named(new QComboBox(f), "cmbOpTime", z);
         cmbOpTime[i]->setEditable(true);
-        for (const char* item : kCycleItems) cmbOpTime[i]->addItem(item);
+        for (const CycleTime& c : kCycleTimes) cmbOpTime[i]->addItem(c.listItem);
         g->addWidget(cmbOpTime[i], 3, 0, 1, 2);
         chkPHOT[i] = named(new CheckBox(kPhotCaptions[i], f), "chkPHOT", z);
         g->addWidget(chkPHOT[i], 4, 0);

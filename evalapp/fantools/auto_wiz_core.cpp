@@ -8,6 +8,7 @@
 #include "evalapp/fantools/auto_fit.h"
 #include "evalapp/fantools/cycle_time_texts.h"
 #include "evalapp/link/conversions.h"
+#include "evalapp/link/duty_percent.h"
 #include "evalapp/link/register_map.h"
 
 namespace qx::app {
@@ -26,9 +27,6 @@ constexpr std::array<int, kZones> kDynEnableBit{0x40, 0x20, 0x80};
 constexpr std::array<int, kZones> kProchotBit{0x08, 0x04, 0x10};
 constexpr int kKeptBeforeEnables = 0x1E;  // PROCHOT options and bit 1
 constexpr int kKeptBeforeProchot = 0xE3;  // enables, bit 1 and the cycle bit
-
-// The cycle times the cycle codes stand for, by code.
-constexpr std::array<double, 8> kCycleSeconds{0.5, 1, 2, 4, 8, 16, 32, 64};
 
 // A number of a box rounded to a 16-bit integer; none beyond 16 bits.
 std::optional<int16_t> rounded16(const std::string& text)
@@ -83,7 +81,7 @@ WizardLoad loadWizard(ProgramState& s, RegisterModel& model, RegisterAccess& lin
     const int16_t hyst2 = link.read(reg::Hysteresis2);
     w.zone[2].hyst = plainNumberText((hyst2 & 0xF0) / 16);
 
-    for (size_t n = 0; n < kPwmOutputs; ++n) s.PWM_Min_Pct[n] = toInt16(link.read(reg::PwmMinimumDuty[n]) / 2.55);
+    for (size_t n = 0; n < kPwmOutputs; ++n) s.PWM_Min_Pct[n] = minDutyPercent(link.read(reg::PwmMinimumDuty[n]));
 
     for (size_t z = 0; z < kZones; ++z) {
         const int16_t r = link.read(reg::Tmin[z]);
@@ -166,8 +164,8 @@ TempTexts tempChanged(TempTexts t, bool changedMin)
 std::optional<int16_t> cycleCodeOfText(const std::string& text)
 {
     const double v = numberOf(text);
-    for (size_t code = 0; code < kCycleSeconds.size(); ++code)
-        if (v == kCycleSeconds[code]) return static_cast<int16_t>(code);
+    for (size_t code = 0; code < kCycleTimes.size(); ++code)
+        if (v == kCycleTimes[code].seconds) return static_cast<int16_t>(code);
     return std::nullopt;
 }
 

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "evalapp/fantools/cycle_time_texts.h"
 #include "evalapp/link/program_state.h"
 #include "evalapp/link/register_access.h"
 #include "evalapp/link/register_table.h"

@@ -8,6 +8,7 @@
 #include "common/rounding.h"
 #include "evalapp/link/board.h"
 #include "evalapp/link/conversions.h"
+#include "evalapp/link/duty_percent.h"
 #include "evalapp/link/register_map.h"
 
 namespace qx::app {
@@ -89,13 +90,6 @@ std::array<bool, kFans>& changeFlags(ProgramState& s, FanSetting setting)
 uint8_t SwitchesTachWiring::ReadSwitchDevice(int16_t n) { return switches_.ReadSwitchDevice(n); }
 void SwitchesTachWiring::WriteSwitchDevice(int16_t n, int16_t data) { switches_.WriteSwitchDevice(n, data); }
 void SwitchesTachWiring::Sync_Switches_To_Config() { switches_.Sync_Switches_To_Config(); }
-
-TachWiringField tachWiringField(int fan, bool twoWire)
-{
-    const auto device = static_cast<int16_t>(fan / 2);
-    if (fan % 2 == 0) return {device, 0xF8, static_cast<uint8_t>(twoWire ? 0x05 : 0x02)};
-    return {device, 0x1F, static_cast<uint8_t>(twoWire ? 0xA0 : 0x40)};
-}
 
 bool isNumberText(std::string_view text)
 {
@@ -194,8 +188,7 @@ void FanConfig::LoadControlSource(int i)
 
 void FanConfig::LoadMinPWM(int i)
 {
-    const int v = link_.read(reg::PwmMinimumDuty[at(i)]);
-    controls[at(i)].minPwm = plainNumberText(static_cast<int64_t>(roundHalfEven(v / 2.55)));
+    controls[at(i)].minPwm = plainNumberText(minDutyPercent(link_.read(reg::PwmMinimumDuty[at(i)])));
 }
 
 void FanConfig::LoadHysteresis(int i)
@@ -246,9 +239,8 @@ void FanConfig::LoadPulsesActual(int i) { controls[at(i)].pulsesActual = plainNu
 void FanConfig::LoadFanType(int i)
 {
     const std::string& label = s_.Fan_Label[at(i)];
-    controls[at(i)].fanType = label;
-    for (const FanType& t : kFanTypes)
-        if (t.label == label) controls[at(i)].fanType = std::string(t.longForm);
+    const FanLabelForms* type = findFanLabel(&FanLabelForms::label, label);
+    controls[at(i)].fanType = type ? std::string(type->listForm) : label;
 }
 
 // ---- Apply --------------------------------------------------------------------------------------
@@ -330,8 +322,7 @@ void FanConfig::ApplyMinPWM()
             refuse(i, "Min PWM", controls[at(i)].minPwm);
             continue;
         }
-        const double value = std::min(roundHalfEven(percent * 2.55), 255.0);
-        link_.write(reg::PwmMinimumDuty[at(i)], static_cast<int16_t>(value));
+        link_.write(reg::PwmMinimumDuty[at(i)], dutyOfPercent(percent));
     }
 }
 
@@ -370,10 +361,11 @@ void FanConfig::ApplyTachSource()
     for (int i = 0; i < kFans; ++i) {
         if (!flagged(FanSetting::TachSource, i)) continue;
         const bool twoWire = controls[at(i)].twoWire;
-        modify(reg::Config2, ~(1 << i) & 0xFF, twoWire ? 1 << i : 0);
-        const TachWiringField field = tachWiringField(i, twoWire);
-        const uint8_t byte = board_.ReadSwitchDevice(field.device);
-        board_.WriteSwitchDevice(field.device, static_cast<int16_t>((byte & field.keep) | field.value));
+        const TachWiring& wiring = kTachWiring[at(i)];
+        modify(reg::Config2, ~wiring.config2Bit & 0xFF, twoWire ? wiring.config2Bit : 0);
+        const auto device = static_cast<int16_t>(wiring.device);
+        const uint8_t byte = board_.ReadSwitchDevice(device);
+        board_.WriteSwitchDevice(device, static_cast<int16_t>((byte & ~wiring.switches) | wiring.closedFor(twoWire)));
     }
     board_.Sync_Switches_To_Config();
 }
@@ -387,13 +379,10 @@ void FanConfig::ApplyTachLimit()
             refuse(i, "Tach low Limit (RPM)", text);
             continue;
         }
-        float count = pulseCorrected(Tach_To_RPM(static_cast<float>(numberOf(text))), s_.Pulses_Measured[at(i)],
-                                     s_.Pulses_Actual[at(i)]);
-        if (!(count >= 0)) count = 0;  // negative, or no number at all
-        if (count > 65535) count = 65535;
-        const auto n = static_cast<int32_t>(roundHalfEven(count));
-        link_.write(reg::TachMinimum[at(i)].high, static_cast<int16_t>((n & ~0xFF) / 256));
-        link_.write(reg::TachMinimum[at(i)].low, static_cast<int16_t>(n & 0xFF));
+        const TachLimitBytes limit =
+            tachLimitBytes(static_cast<float>(numberOf(text)), s_.Pulses_Measured[at(i)], s_.Pulses_Actual[at(i)]);
+        link_.write(reg::TachMinimum[at(i)].high, limit.high);
+        link_.write(reg::TachMinimum[at(i)].low, limit.low);
     }
 }
 
@@ -434,8 +423,8 @@ void FanConfig::UpdateFanLabels()
 {
     for (int i = 0; i < kFans; ++i) {
         if (!flagged(FanSetting::FanType, i)) continue;
-        for (const FanType& t : kFanTypes)
-            if (t.longForm == controls[at(i)].fanType) s_.Fan_Label[at(i)] = std::string(t.label);
+        if (const FanLabelForms* type = findFanLabel(&FanLabelForms::listForm, controls[at(i)].fanType))
+            s_.Fan_Label[at(i)] = std::string(type->label);
     }
 }
 

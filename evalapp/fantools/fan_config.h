@@ -15,7 +15,7 @@
 //   tach limit      TachMinimum (count; shown in RPM corrected by the pulse factors)
 //   tach source     Config2 bit n (set = 2-wire), and the fan's tach wiring on the board
 //   pulses counted  FanPulsesPerRevolution bits 2n+1:2n = pulses - 1
-//   pulses given    Pulses_Actual (no register);  fan type  Fan_Label (no register)
+//   pulses given    Pulses_Actual (no register);  fan type  Fan_Label (no register), kFanLabelForms
 #pragma once
 
 #include <array>
@@ -24,6 +24,7 @@
 #include <string_view>
 #include <vector>
 
+#include "evalapp/link/fan_labels.h"
 #include "evalapp/link/program_state.h"
 #include "evalapp/link/register_access.h"
 
@@ -46,14 +47,6 @@ inline constexpr std::array<std::string_view, 8> kFrequencyTexts = {
     "11 Hz", "14.7 Hz", "22.1 Hz", "29.4 Hz", "35.3 Hz", "44.1 Hz", "58.8 Hz", "88.2 Hz"};
 inline constexpr std::array<std::string_view, 8> kRampRateTexts = {"1", "2", "3", "5", "8", "12", "24", "48"};
 inline constexpr std::array<std::string_view, 4> kPulsesTexts = {"1", "2", "3", "4"};
-// Fan types: the long form in the list and the short form kept as the fan's label.
-struct FanType {
-    std::string_view longForm;
-    std::string_view label;
-};
-inline constexpr std::array<FanType, 5> kFanTypes = {{
-    {"CPU", "CPU Fan"}, {"Front Chassis", "Fr. Chas."}, {"Rear Chassis", "Rr. Chas."},
-    {"Internal Circ.", "Int. Circ."}, {"Not Used", "Unused"}}};
 // clang-format on
 
 // The settings of the dialog, each with its change flag array in the program state.
@@ -115,16 +108,6 @@ public:
 private:
     Switches& switches_;
 };
-
-// A fan's tach wiring on the board: its switch field in device (n / 2)'s byte, the low field
-// (bits 2:0) for fans 1 and 3, the high field (bits 7:5) for fans 2 and 4; 101 for a 2-wire fan,
-// 010 for a 3-wire fan.
-struct TachWiringField {
-    int16_t device;
-    uint8_t keep;   // the bits of the device's byte the field leaves alone
-    uint8_t value;  // the field's bits
-};
-TachWiringField tachWiringField(int fan, bool twoWire);
 
 // "Is a number" for the tach limit box: blanks, an optional sign, digits with at most one ".",
 // at least one digit, blanks; nothing else.

@@ -127,8 +127,8 @@ QWidget* frmFanConfig::buildTab(int i)
         addRow("Acoustic Ramp Rate", cmbAcoustic[at(i)]);
     }
 
-    std::array<std::string_view, kFanTypes.size()> types{};
-    for (size_t k = 0; k < kFanTypes.size(); ++k) types[k] = kFanTypes[k].longForm;
+    std::array<std::string_view, kFanLabelForms.size()> types{};
+    for (size_t k = 0; k < kFanLabelForms.size(); ++k) types[k] = kFanLabelForms[k].listForm;
     cmbFanType[at(i)] = makeList(tab, "cmbFanType", i, types);
     setText(cmbFanType[at(i)], model_.controls[at(i)].fanType);
     addRow("Fan Type", cmbFanType[at(i)]);

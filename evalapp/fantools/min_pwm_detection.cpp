@@ -4,7 +4,8 @@
 #include <cmath>
 
 #include "common/number_text.h"
-#include "common/rounding.h"
+#include "evalapp/link/conversions.h"
+#include "evalapp/link/duty_percent.h"
 #include "evalapp/link/register_map.h"
 #include "platform/host/host.h"
 
@@ -57,7 +58,7 @@ private:
 
 }  // namespace
 
-int16_t MinPwmDetection::dutyValue(int16_t percent) { return static_cast<int16_t>(roundHalfEven(percent * 2.55)); }
+int16_t MinPwmDetection::dutyValue(int16_t percent) { return dutyOfPercent(percent); }
 
 bool MinPwmDetection::steady(const Samples& samples)
 {
@@ -76,12 +77,7 @@ bool MinPwmDetection::steady(const Samples& samples)
     return true;
 }
 
-int32_t MinPwmDetection::readTach(int16_t index)
-{
-    const int16_t low = link_.read(reg::TachLow[at(index)]);
-    const int16_t high = link_.read(static_cast<uint8_t>(reg::TachLow[at(index)] + 1));
-    return high * 256 + low;
-}
+int32_t MinPwmDetection::readTach(int16_t index) { return readTachCount(link_, at(index)); }
 
 void MinPwmDetection::show()
 {

@@ -5,6 +5,7 @@
 
 #include "common/number_text.h"
 #include "common/rounding.h"
+#include "evalapp/link/duty_percent.h"
 #include "platform/host/host.h"
 
 namespace qx::app {
@@ -85,7 +86,7 @@ bool OpPointDemo::start(const OpPointBoxes& boxes, bool log)
         {reg::Tmin[1], static_cast<int>(*tmin) & 0xFF},
         {reg::TemperatureLimit[1].low, static_cast<int>(*lowLimit) & 0xFF},
         {reg::OperatingPoint[1], static_cast<int>(*opPoint) & 0xFF},
-        {reg::PwmMinimumDuty[0], static_cast<int>(roundDown(*minPwm * 2.55))},
+        {reg::PwmMinimumDuty[0], minDutyOfPercentRoundedDown(*minPwm)},
     }};
     for (const auto& [reg, value] : writes) {
         link_.write(reg, static_cast<int16_t>(value));

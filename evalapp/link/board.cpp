@@ -8,25 +8,19 @@ namespace qx::app {
 using namespace letter;
 
 namespace {
-constexpr auto kU6 = static_cast<int16_t>(SwitchDevice::U6);
-// Configuration Reg. 2 bits 0..3: fan 1..4 wired for 2-wire (set) or 3-wire tach.
-constexpr uint8_t kTwoWireFan1 = 0x01, kTwoWireFan2 = 0x02, kTwoWireFan3 = 0x04, kTwoWireFan4 = 0x08;
 // Configuration Reg. 3 bit 1: the tach 4 pin serves PROCHOT.
 constexpr uint8_t kProchotPin = 0x02;
-// U6 F-H: opened for PROCHOT; F and H closed for a 2-wire fan 4, G closed for a 3-wire one.
-constexpr uint8_t kU6KeptSwitches = 0x1F;
-constexpr uint8_t kU6TwoWireFan4 = 0xA0;
-constexpr uint8_t kU6ThreeWireFan4 = 0x40;
+// Fan 4's tach wiring (U6 F-H), opened while the tach 4 pin serves PROCHOT.
+constexpr const TachWiring& kFan4Wiring = kTachWiring[3];
 // Configuration Reg. 4 bit 1: TH5V.
 constexpr uint8_t kTh5vBit = 0x02;
 
-// A fan's tach wiring on three switches, listed in the order the hook sets them: a 2-wire fan
-// (bit set) closes the first and third and opens the middle one; a 3-wire fan the reverse.
-void setWiring(Switch& device, int first, int middle, int third, bool twoWire)
+// Sets the object's states of the wiring's three switches to those of the byte `closed` (sent at
+// the object's next WriteSwitch); its other switches keep their states.
+void setWiring(Switch& device, const TachWiring& wiring, uint8_t closed)
 {
-    device.Status(first, twoWire);
-    device.Status(middle, !twoWire);
-    device.Status(third, twoWire);
+    for (int i = A; i <= H; ++i)
+        if ((wiring.switches >> i) & 1) device.Status(i, ((closed >> i) & 1) != 0);
 }
 
 void checkIndex(int index)
@@ -61,6 +55,17 @@ void Switch::Status(int index, bool closed)
 {
     checkIndex(index);
     Status_[index] = closed;
+}
+
+Switch& switchOf(SwitchDevice device, Switch& u3, Switch& u4, Switch& u5, Switch& u6)
+{
+    switch (device) {
+    case SwitchDevice::U3: return u3;
+    case SwitchDevice::U4: return u4;
+    case SwitchDevice::U5: return u5;
+    case SwitchDevice::U6: return u6;
+    }
+    throw AutomationError(ErrorCode::SubscriptOutOfRange, "SwitchDevice");
 }
 
 // ---- Heater ------------------------------------------------------------------------------------
@@ -143,14 +148,11 @@ void Switches::followConfig3()
 void Switches::followConfig2()
 {
     const auto value = static_cast<uint8_t>(link_.read(reg::Config2) & 0xFF);
-    setWiring(u5_, A, B, C, value & kTwoWireFan1);
-    u5_.WriteSwitch();
-    setWiring(u5_, H, G, F, value & kTwoWireFan2);
-    u5_.WriteSwitch();
-    setWiring(u6_, A, B, C, value & kTwoWireFan3);
-    u6_.WriteSwitch();
-    setWiring(u6_, H, G, F, value & kTwoWireFan4);
-    u6_.WriteSwitch();
+    for (const TachWiring& wiring : kTachWiring) {
+        Switch& device = wiring.device == SwitchDevice::U5 ? u5_ : u6_;  // the wiring is on U5 and U6
+        setWiring(device, wiring, wiring.closedFor((value & wiring.config2Bit) != 0));
+        device.WriteSwitch();
+    }
     Sync_Switches_To_Config();
 }
 
@@ -162,30 +164,22 @@ void Switches::followConfig4()
 
 void Switches::Sync_Switches_To_Config()
 {
+    const auto u6 = static_cast<int16_t>(kFan4Wiring.device);
+    const auto kept = static_cast<uint8_t>(~kFan4Wiring.switches);
     uint8_t next = 0;
     if (link_.read(reg::Config3) & kProchotPin) {
-        next = ReadSwitchDevice(kU6) & kU6KeptSwitches;
+        next = ReadSwitchDevice(u6) & kept;
     } else {
-        const bool twoWire = link_.read(reg::Config2) & kTwoWireFan4;
-        next = static_cast<uint8_t>((ReadSwitchDevice(kU6) & kU6KeptSwitches) |
-                                    (twoWire ? kU6TwoWireFan4 : kU6ThreeWireFan4));
+        const bool twoWire = link_.read(reg::Config2) & kFan4Wiring.config2Bit;
+        next = static_cast<uint8_t>((ReadSwitchDevice(u6) & kept) | kFan4Wiring.closedFor(twoWire));
     }
-    WriteSwitchDevice(kU6, next);
-    for (int i = F; i <= H; ++i) u6_.Status(i, ((next >> i) & 1) != 0);
+    WriteSwitchDevice(u6, next);
+    setWiring(u6_, kFan4Wiring, next);
 }
 
 // ---- Board panel -------------------------------------------------------------------------------
 
-Switch& BoardPanel::device(SwitchDevice device)
-{
-    switch (device) {
-    case SwitchDevice::U3: return u3_;
-    case SwitchDevice::U4: return u4_;
-    case SwitchDevice::U5: return u5_;
-    case SwitchDevice::U6: return u6_;
-    }
-    throw AutomationError(ErrorCode::SubscriptOutOfRange, "SwitchDevice");
-}
+Switch& BoardPanel::device(SwitchDevice device) { return switchOf(device, u3_, u4_, u5_, u6_); }
 
 void BoardPanel::choosePinFunction(const SharedPin& pin, bool alert, bool selected)
 {

@@ -66,6 +66,29 @@ inline constexpr std::array<SwitchGroup, 2> kDiodeSwitches = {{{SwitchDevice::U4
 // VID line 0..4: U3 A..E; a closed switch is a 0 on its line.
 constexpr SwitchGroup vidSwitch(int line) { return {SwitchDevice::U3, static_cast<uint8_t>(1u << line)}; }
 
+// A fan's tach wiring: three switches of one device, A-C (bits 2:0) or F-H (bits 7:5), set by the
+// fan's bit of Configuration Reg. 2 (set: 2-wire). A 2-wire fan closes the outer two and opens the
+// middle one (101), a 3-wire fan the reverse (010).
+struct TachWiring {
+    uint8_t config2Bit;
+    SwitchDevice device;
+    uint8_t switches;  // the three switches
+    uint8_t twoWire;   // which of them are closed for a 2-wire fan; the others for a 3-wire one
+
+    // The three switches' bits (closed set) for the fan's wiring.
+    constexpr uint8_t closedFor(bool twoWireFan) const
+    {
+        return twoWireFan ? twoWire : static_cast<uint8_t>(switches & ~twoWire);
+    }
+};
+// Fans 1..4: U5 A-C, U5 F-H, U6 A-C, U6 F-H.
+inline constexpr std::array<TachWiring, kFans> kTachWiring = {{
+    {0x01, SwitchDevice::U5, 0x07, 0x05},
+    {0x02, SwitchDevice::U5, 0xE0, 0xA0},
+    {0x04, SwitchDevice::U6, 0x07, 0x05},
+    {0x08, SwitchDevice::U6, 0xE0, 0xA0},
+}};
+
 // The default switch set-up, device by device in this order: the switches closed and those
 // opened; the others keep their states.
 struct SwitchSetting {
@@ -113,6 +136,11 @@ private:
     uint8_t DeviceAddress_ = 0;
     std::array<bool, 8> Status_{};
 };
+
+// The object of a device among the four switch objects. A value that names no device fails with
+// SubscriptOutOfRange ("SwitchDevice") rather than work on another device's switches; the program
+// passes only the devices its tables name.
+Switch& switchOf(SwitchDevice device, Switch& u3, Switch& u4, Switch& u5, Switch& u6);
 
 // One board heater. Its state is its bit in the engine's BitsToStayHigh mask: heater 1 bit 4
 // (kHeater1Line), heater 2 bit 5 (kHeater2Line).

@@ -72,21 +72,31 @@ float pulseCorrected(float value, float measured, float actual)
     return actual == 0 ? 0.0f : value * measured / actual;
 }
 
-void Conversions::Write_Tach_Limit(float rpm, int16_t fan)
+int32_t readTachCount(RegisterAccess& link, size_t fan)
 {
-    if (fan < 1 || fan > kFans) throw AutomationError(ErrorCode::SubscriptOutOfRange);
-    const int i = fan - 1;
-    if (s_.Pulses_Actual[i] == 0) throw AutomationError(ErrorCode::DivisionByZero);
+    const int16_t low = link.read(reg::TachLow[fan]);
+    const int16_t high = link.read(static_cast<uint8_t>(reg::TachLow[fan] + 1));
+    return high * 256 + low;
+}
 
-    float count = pulseCorrected(Tach_To_RPM(rpm), s_.Pulses_Measured[i], s_.Pulses_Actual[i]);
+TachLimitBytes tachLimitBytes(float rpm, float measured, float actual)
+{
+    float count = pulseCorrected(Tach_To_RPM(rpm), measured, actual);
     if (!(count >= 0)) count = 0;  // negative, or no number at all
     if (count > 65535) count = 65535;
     const int32_t n = toInt32(count);
-    const int16_t lowByte = static_cast<int16_t>(n & 0xFF);
-    const int16_t highByte = static_cast<int16_t>((n & ~0xFF) / 256);
+    return {static_cast<int16_t>(n & 0xFF), static_cast<int16_t>((n & ~0xFF) / 256)};
+}
 
-    link_.write(reg::TachMinimum[static_cast<size_t>(i)].low, lowByte);
-    link_.write(reg::TachMinimum[static_cast<size_t>(i)].high, highByte);
+void Conversions::Write_Tach_Limit(float rpm, int16_t fan)
+{
+    if (fan < 1 || fan > kFans) throw AutomationError(ErrorCode::SubscriptOutOfRange);
+    const auto i = static_cast<size_t>(fan - 1);
+    if (s_.Pulses_Actual[i] == 0) throw AutomationError(ErrorCode::DivisionByZero);
+
+    const TachLimitBytes limit = tachLimitBytes(rpm, s_.Pulses_Measured[i], s_.Pulses_Actual[i]);
+    link_.write(reg::TachMinimum[i].low, limit.low);
+    link_.write(reg::TachMinimum[i].high, limit.high);
 }
 
 int16_t Conversions::Temp_Fraction_Text(int16_t zone)

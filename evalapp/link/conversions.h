@@ -45,6 +45,21 @@ int16_t Amps_To_Code(float amps);
 // and the fan gives (actual): value x measured / actual; 0 when actual is 0.
 float pulseCorrected(float value, float measured, float actual);
 
+// A fan's tach count (fan 0..3): high byte x 256 + low byte, the low byte read first (the high
+// byte is the register after it).
+int32_t readTachCount(RegisterAccess& link, size_t fan);
+
+// The two bytes of a tach minimum (count = high x 256 + low).
+struct TachLimitBytes {
+    int16_t low;
+    int16_t high;
+};
+// The tach minimum of an RPM limit for a fan whose pulses per revolution the chip counts as
+// measured and the fan gives as actual: pulseCorrected(Tach_To_RPM(rpm), measured, actual) in
+// single precision, limited to 0..65535 (a count that is no number gives 0; a limit below the
+// slowest representable speed is "no limit", 0xFFFF), halves to even.
+TachLimitBytes tachLimitBytes(float rpm, float measured, float actual);
+
 // A register byte (0..255) as a two's-complement value: 128..255 give -128..-1.
 inline int16_t signedByte(int16_t code) { return static_cast<int16_t>(code <= 127 ? code : code - 256); }
 

@@ -3,7 +3,8 @@
 #include <algorithm>
 
 #include "common/number_text.h"
-#include "common/rounding.h"
+#include "evalapp/link/duty_percent.h"
+#include "evalapp/link/power_conversion.h"
 
 namespace qx::app {
 
@@ -27,11 +28,9 @@ constexpr BitLamp kStatus2Lamp[5] = {{0, 8}, {2, 3}, {3, 4}, {4, 5}, {5, 6}};
 // Interrupt Status 2's diode faults and the remote zone items they light.
 constexpr BitLamp kDiodeFaultLamp[2] = {{6, 1}, {7, 2}};
 
-constexpr double kDutyPerPercent = 2.55;
-
 }  // namespace
 
-std::string dutyText(int16_t duty) { return numberText(roundHalfAway(duty / kDutyPerPercent)) + "%"; }
+std::string dutyText(int16_t duty) { return numberText(shownDutyPercent(duty)) + "%"; }
 
 std::array<bool, kDisplayItems> alarmLamps(int16_t status1, int16_t status2)
 {
@@ -88,9 +87,7 @@ void ChipMonitor::Poll_Temperature()
 void ChipMonitor::Poll_Fan_Speed()
 {
     const size_t n = static_cast<size_t>(stepCounter(record_.Fan_Counter, kFourFiveChannelWrap) % kFans);
-    const int16_t low = link_.read(reg::TachLow[n]);
-    const int16_t high = link_.read(static_cast<uint8_t>(reg::TachLow[n] + 1));
-    const float count = static_cast<float>(high * 256 + low);
+    const auto count = static_cast<float>(readTachCount(link_, n));
     // A fan whose real pulses per revolution are set to 0 shows 0 RPM.
     s_.Fan_RPM[n] = pulseCorrected(Tach_To_RPM(count), s_.Pulses_Measured[n], s_.Pulses_Actual[n]);
 }
@@ -121,7 +118,7 @@ PwmSample ChipMonitor::readPwmDuty()
     if (pwm.panelShown) {
         pwm.panelText = s_.PWM_Duty_Text[static_cast<size_t>(s_.Slider_PWM - 1)];
         // The slider at the shown percentage: a duty of 100 shows 39 % and puts it at 99.45.
-        pwm.sliderValue = numberOf(pwm.panelText) * kDutyPerPercent;
+        pwm.sliderValue = sliderDutyOfPercent(numberOf(pwm.panelText));
     }
     return pwm;
 }
@@ -162,8 +159,8 @@ Readings ChipMonitor::readings() const
 
 float ChipMonitor::processorPower() const
 {
-    // The 2.5V input read as a current sense, times the Vccp voltage; a scale of 0 gives none.
-    return s_.Power_Scale == 0 ? 0.0f : (s_.Volt_Reading[4] - s_.Power_Offset) / s_.Power_Scale * s_.Volt_Reading[2];
+    // Charted in single precision; a scale of 0 gives none.
+    return s_.Power_Scale == 0 ? 0.0f : app::processorPower<float>(s_);
 }
 
 }  // namespace qx::app

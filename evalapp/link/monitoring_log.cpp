@@ -7,6 +7,7 @@
 #include "common/errors.h"
 #include "common/number_text.h"
 #include "common/rounding.h"
+#include "evalapp/link/power_conversion.h"
 #include "platform/host/common_dialog.h"
 
 namespace qx::app {
@@ -44,18 +45,15 @@ namespace {
 // The rails of columns 10-14 (12V, 5V, 2.5V, Vccp, Vcc) in the state's rail order.
 constexpr std::array<int, 5> kVoltColumnRails = {1, 0, 4, 2, 3};
 constexpr int kFirstVoltColumn = 10;
-constexpr int kRail25V = 4;
-constexpr int kRailVccp = 2;
 
 // Rounded to 4 decimals, halves away from zero.
 double fourDecimals(double value) { return roundHalfAway(value * 10000.0) / 10000.0; }
 
-// The processor power: worked out in double from the stored readings, kept in single precision.
-float processorPower(const ProgramState& s)
+// The processor power worked out in double, kept in single precision; 0 when that is no finite
+// number.
+float loggedProcessorPower(const ProgramState& s)
 {
-    const double power = (static_cast<double>(s.Volt_Reading[kRail25V]) - static_cast<double>(s.Power_Offset)) /
-                         static_cast<double>(s.Power_Scale) * static_cast<double>(s.Volt_Reading[kRailVccp]);
-    const auto single = static_cast<float>(power);
+    const auto single = static_cast<float>(processorPower<double>(s));
     return std::isfinite(single) ? single : 0.0f;
 }
 
@@ -69,7 +67,7 @@ std::string columnValue(const ProgramState& s, int column)
         const int rail = kVoltColumnRails[static_cast<size_t>(column - kFirstVoltColumn)];
         return numberText(fourDecimals(at(s.Volt_Reading, rail)));
     }
-    if (column == kLogPowerColumn) return numberText(fourDecimals(processorPower(s)));
+    if (column == kLogPowerColumn) return numberText(fourDecimals(loggedProcessorPower(s)));
     if (column <= 18) return numberText(at(s.Tmin_Value, column - 16));
     if (column <= 21) return numberText(at(s.Op_Point, column - 19));
     return numberText(s.Prochot_Time);

@@ -7,6 +7,7 @@
 
 #include "common/errors.h"
 #include "common/hex_text.h"
+#include "evalapp/link/fan_labels.h"
 #include "evalapp/link/register_table.h"
 #include "evalapp/link/text_file.h"
 #include "platform/host/common_dialog.h"
@@ -40,18 +41,6 @@ constexpr std::array<const char*, kTrackedRegisters> kFileNames = {
     "Remote1 Op-Point",  "Local Op-Point",    "Remote2 Op-Point",
     "Dynamic Tmin Control1", "Dynamic Tmin Control2", "Configuration 4",
 };
-
-struct FanLabelForms {
-    const char* shortForm;
-    const char* longForm;
-};
-constexpr std::array<FanLabelForms, 5> kFanLabelForms = {{
-    {"CPU Fan",    "CPU Fan"},
-    {"Fr. Chas.",  "Front Chassis Fan"},
-    {"Rr. Chas.",  "Rear Chassis Fan"},
-    {"Int. Circ.", "Internal Circulation Fan"},
-    {"Unused",     "Not Used"},
-}};
 // clang-format on
 
 constexpr const char* kNotLabelled = "Not Labelled";
@@ -166,16 +155,14 @@ std::string hexOf(int value) { return "0x" + (value >= 0x10000 ? std::string("10
 
 std::string Proper_Fan_Label(std::string_view label)
 {
-    for (const auto& f : kFanLabelForms)
-        if (label == f.shortForm) return f.longForm;
-    return kNotLabelled;
+    const FanLabelForms* f = findFanLabel(&FanLabelForms::label, label);
+    return f ? std::string(f->fileForm) : kNotLabelled;
 }
 
 std::string Short_Fan_Label(std::string_view label)
 {
-    for (const auto& f : kFanLabelForms)
-        if (label == f.longForm) return f.shortForm;
-    return {};
+    const FanLabelForms* f = findFanLabel(&FanLabelForms::fileForm, label);
+    return f ? std::string(f->label) : std::string();
 }
 
 std::string Get_Reg_Label(int address)

@@ -34,16 +34,7 @@ SwitchLamps Set_Up_Switch_Display_Local(Switches& devices, ProgramState& state)
     return lampsFromDeviceBytes(state.Switch_Bytes);
 }
 
-Switch& SwitchAccess::device(SwitchDevice device)
-{
-    switch (device) {
-    case SwitchDevice::U3: return u3_;
-    case SwitchDevice::U4: return u4_;
-    case SwitchDevice::U5: return u5_;
-    case SwitchDevice::U6: return u6_;
-    }
-    return u3_;
-}
+Switch& SwitchAccess::device(SwitchDevice device) { return switchOf(device, u3_, u4_, u5_, u6_); }
 
 void SwitchAccess::RefreshSwitches()
 {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 #include "common/number_text.h"
 #include "evalapp/fantools/cycle_time_texts.h"
@@ -37,6 +38,20 @@ TEST(CycleTimePairText, EachCodeShowsBothTimesInTwoColumns)
         // The leading number is the first time in seconds: how a shown text maps back to its code.
         EXPECT_DOUBLE_EQ(numberOf(text), c.firstSeconds) << c.code;
         EXPECT_DOUBLE_EQ(numberOf(std::string_view(text).substr(22)), 2 * c.firstSeconds) << c.code;
+    }
+}
+
+// The wizard's list offers each code's two times spaced its own way; an item read back by its
+// leading number gives its code, as the shown text does.
+TEST(CycleTimePairText, ListItemsHoldTheSameTimes)
+{
+    for (size_t code = 0; code < kCycleTimes.size(); ++code) {
+        const CycleTime& c = kCycleTimes[code];
+        const std::string_view item = c.listItem;
+        EXPECT_DOUBLE_EQ(numberOf(item), c.seconds) << code;
+        EXPECT_DOUBLE_EQ(numberOf(c.pairText), c.seconds) << code;
+        const std::string_view secondTime = item.substr(item.find_first_not_of(' ', item.find("Sec") + 3));
+        EXPECT_EQ(secondTime, std::string_view(c.pairText).substr(22)) << code;
     }
 }
 

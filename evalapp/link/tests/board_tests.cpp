@@ -87,6 +87,24 @@ TEST_F(BoardTest, StatusIndexOutsideTheEightSwitchesIsAnIndexError)
     EXPECT_EQ(states(u3), 0);
 }
 
+// The program names only the four devices; any other value fails rather than reach another
+// device's switches.
+TEST_F(BoardTest, SwitchOfADeviceThatIsNoneOfTheFourIsAnIndexError)
+{
+    Switch& u3 = program.Switch_U3;
+    Switch& u4 = program.Switch_U4;
+    Switch& u5 = program.Switch_U5;
+    Switch& u6 = program.Switch_U6;
+    EXPECT_EQ(&switchOf(SwitchDevice::U3, u3, u4, u5, u6), &u3);
+    EXPECT_EQ(&switchOf(SwitchDevice::U6, u3, u4, u5, u6), &u6);
+    try {
+        (void)switchOf(static_cast<SwitchDevice>(4), u3, u4, u5, u6);
+        ADD_FAILURE() << "no error";
+    } catch (const AutomationError& e) {
+        EXPECT_TRUE(e.is(ErrorCode::SubscriptOutOfRange)) << e.what();
+    }
+}
+
 TEST_F(BoardTest, SwitchWithNoAddressSendsToAddressZero)
 {
     Switch unaddressed(program.link);

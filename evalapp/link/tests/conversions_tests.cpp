@@ -5,6 +5,7 @@
 
 #include "common/errors.h"
 #include "evalapp/link/conversions.h"
+#include "evalapp/link/duty_percent.h"
 #include "evalapp/link/tests/fake_chip_link.h"
 
 namespace qx::app {
@@ -148,6 +149,69 @@ TEST(Pulses, CorrectCountsAndSpeeds)
     }
 }
 
+// No register value lies on a half percent, so the shown percentage (halves away from zero) and
+// the minimum duty's (halves to even) agree on every one; truncation would show 1 as 0 and 254 as 99.
+TEST(DutyPercent, OfARegisterValue)
+{
+    struct Case {
+        int16_t duty;
+        int16_t percent;
+    };
+    for (const Case c :
+         {Case{0, 0}, {1, 0}, {2, 1}, {64, 25}, {102, 40}, {128, 50}, {153, 60}, {254, 100}, {255, 100}}) {
+        EXPECT_EQ(shownDutyPercent(c.duty), c.percent) << c.duty;
+        EXPECT_EQ(minDutyPercent(c.duty), c.percent) << c.duty;
+    }
+}
+
+// percent x 2.55 in double: 30 % is 76.5 exactly, 25 % just below 63.75, 100 % just below 255.
+TEST(DutyPercent, RegisterValueOfAPercentage)
+{
+    struct Case {
+        double percent;
+        int16_t halvesToEven;
+        int16_t roundedDown;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {0, 0, 0},     {15, 38, 38},   {20, 51, 51},   {25, 64, 63},
+        {30, 76, 76},  {50, 127, 127}, {70, 178, 178}, {100, 255, 254},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        EXPECT_EQ(dutyOfPercent(c.percent), c.halvesToEven) << c.percent;
+        EXPECT_EQ(minDutyOfPercentRoundedDown(c.percent), c.roundedDown) << c.percent;
+    }
+    // The slider's place is not rounded.
+    EXPECT_DOUBLE_EQ(sliderDutyOfPercent(39), 99.45);
+    EXPECT_DOUBLE_EQ(sliderDutyOfPercent(100), 255);
+}
+
+// The fan configuration's tach limit goes by these bytes without the chip link's checks: a fan
+// that gives no pulses, or a count that is no number, gives 0.
+TEST(TachLimitBytes, CountOfAnRpmLimit)
+{
+    struct Case {
+        float rpm;
+        float measured;
+        float actual;
+        int16_t low;
+        int16_t high;
+    };
+    const Case cases[] = {
+        {2700, 2, 1, 0xA0, 0x0F},     // count 4000
+        {2160000, 1, 1, 0x02, 0x00},  // count 2.5, halves to even
+        {100, 2, 1, 0xFF, 0xFF},      // 108000 does not fit: no limit
+        {1000, 1, 0, 0x00, 0x00},     // no pulses from the fan
+        {NAN, 1, 1, 0x00, 0x00},      // no number
+    };
+    for (const Case& c : cases) {
+        const TachLimitBytes b = tachLimitBytes(c.rpm, c.measured, c.actual);
+        EXPECT_EQ(b.low, c.low) << c.rpm << " rpm, " << c.measured << "/" << c.actual;
+        EXPECT_EQ(b.high, c.high) << c.rpm << " rpm, " << c.measured << "/" << c.actual;
+    }
+}
+
 class ChipConversionsTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -193,6 +257,19 @@ TEST_F(ChipConversionsTest, TachLimitWritesLowThenHighByte)
                   (std::vector<BusOp>{
                       {'W', c.lowReg, c.low}, {'R', c.lowReg, c.low}, {'W', high, c.high}, {'R', high, c.high}}))
             << c.rpm << " rpm, fan " << c.fan;
+    }
+}
+
+TEST_F(ChipConversionsTest, TachCountReadsTheLowByteThenTheHighByte)
+{
+    for (size_t fan = 0; fan < kFans; ++fan) {
+        const uint8_t low = reg::TachLow[fan];
+        const auto high = static_cast<uint8_t>(low + 1);
+        chip.regs[low] = 0x34;
+        chip.regs[high] = static_cast<uint8_t>(0x12 + fan);
+        chip.ops.clear();
+        EXPECT_EQ(readTachCount(chip, fan), static_cast<int32_t>((0x12 + fan) * 256 + 0x34)) << fan;
+        EXPECT_EQ(chip.readsInOrder(), (std::vector<uint8_t>{low, high})) << fan;
     }
 }
 

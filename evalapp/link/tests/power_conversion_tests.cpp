@@ -48,5 +48,29 @@ TEST(PowerConversionTest, FactorsOfTheTexts)
     EXPECT_EQ(powerFactorText(1e8f), "1E+08");
 }
 
+// (2.5V - offset) / scale x Vccp: every step rounded to float for the chart, the whole in double
+// and then kept as float for the log; the two differ in the last bits for 1.1 V and 1.3 V.
+TEST(PowerConversionTest, ProcessorPowerInEachPrecision)
+{
+    const struct {
+        float volts25, vccp, scale, offset;
+        float single, fromDouble;
+    } cases[] = {
+        {1.1f, 1.3f, 0.0125f, 1.0f, 10.400002479553223f, 10.400001525878906f},
+        {1.25f, 1.5f, 0.0125f, 1.0f, 30.0f, 30.0f},
+        {1.5f, 1.2f, 0.025f, 0.3f, 57.60000228881836f, 57.60000228881836f},
+        {0.5f, 1.2f, 0.025f, 1.0f, -24.0f, -24.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.volts25);
+        ProgramState s;
+        s.Volt_Reading = {5.0f, 12.0f, c.vccp, 3.3f, c.volts25};
+        s.Power_Scale = c.scale;
+        s.Power_Offset = c.offset;
+        EXPECT_EQ(processorPower<float>(s), c.single);
+        EXPECT_EQ(static_cast<float>(processorPower<double>(s)), c.fromDouble);
+    }
+}
+
 }  // namespace
 }  // namespace qx::app

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/errors.h"
+#include "evalapp/link/fan_labels.h"
 #include "evalapp/link/register_file.h"
 #include "evalapp/link/register_table.h"
 #include "evalapp/link/tests/fake_chip_link.h"
@@ -216,6 +217,22 @@ TEST_F(RegisterFileTest, NamesAndFanLabelForms)
     }
     EXPECT_EQ(Proper_Fan_Label("Fan2"), "Not Labelled");
     EXPECT_EQ(Short_Fan_Label("Pump"), "");
+}
+
+// Each fan type is found by any of its three forms, to the letter; "Not Used" is both the list
+// form and the file form of "Unused".
+TEST(FanLabelForms, EachTypeByEachForm)
+{
+    for (const FanLabelForms& f : kFanLabelForms) {
+        EXPECT_EQ(findFanLabel(&FanLabelForms::label, f.label), &f) << f.label;
+        EXPECT_EQ(findFanLabel(&FanLabelForms::listForm, f.listForm), &f) << f.listForm;
+        EXPECT_EQ(findFanLabel(&FanLabelForms::fileForm, f.fileForm), &f) << f.fileForm;
+    }
+    EXPECT_EQ(findFanLabel(&FanLabelForms::label, "Fr. Chas.")->listForm, "Front Chassis");
+    EXPECT_EQ(findFanLabel(&FanLabelForms::listForm, "Internal Circ.")->label, "Int. Circ.");
+    EXPECT_EQ(findFanLabel(&FanLabelForms::label, "cpu fan"), nullptr);
+    EXPECT_EQ(findFanLabel(&FanLabelForms::label, "Front Chassis"), nullptr);  // a list form is no label
+    EXPECT_EQ(findFanLabel(&FanLabelForms::fileForm, ""), nullptr);
 }
 
 // A saved set-up read back: the labels as they were, every changed register written in file
