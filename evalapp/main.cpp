@@ -4,6 +4,7 @@
 
 #include "evalapp/link/program.h"
 #include "evalapp/link/skip_on_error.h"
+#include "evalapp/mainwindow/main_form.h"
 #include "evalapp/ui/exit_guard.h"
 #include "evalapp/ui/handler_boundary.h"
 #include "evalapp/ui/program_end.h"
@@ -32,7 +33,7 @@ int main(int argc, char** argv)
         // shown, a library giving up) switches the heaters off too.
         qx::app::skipOnError([&] { program.link.Com_Link(); });
         qx::app::ExitGuard exitGuard(program);
-        qx::app::runHandler([&] { program.windows.open<qx::app::InitForm>(); });
+        qx::app::runHandler([&] { program.windows.open<qx::app::InitForm>(qx::app::mainFormAtStartUp); });
         result = program.windows.ended() ? 0 : QApplication::exec();
         qx::app::heatersOff(program);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

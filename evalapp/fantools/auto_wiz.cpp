@@ -19,9 +19,8 @@
 #include "common/rounding.h"
 #include "evalapp/fantools/auto_wiz_core.h"
 #include "evalapp/fantools/chart_labels.h"
+#include "evalapp/fantools/fan_tools_host.h"
 #include "evalapp/link/program.h"
-#include "evalapp/mainwindow/control_tab.h"
-#include "evalapp/mainwindow/main_form.h"
 #include "evalapp/ui/form_controls.h"
 #include "evalapp/ui/form_timer.h"
 #include "evalapp/ui/handler_boundary.h"
@@ -398,7 +397,7 @@ void frmAutoWiz::Form_Load()
 void frmAutoWiz::Form_Unload()
 {
     tmrUpdateTemp->Enabled(false);
-    if (auto* main = program_.windows.find<MainForm>()) main->controlTab().cmdConfigFans->setEnabled(true);
+    if (FanToolsHost* main = findFanToolsHost(program_.windows)) main->enableConfigFans();
 }
 
 // ---- Input rules -------------------------------------------------------------------------------

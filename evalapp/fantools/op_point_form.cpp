@@ -14,9 +14,8 @@
 #include <QVBoxLayout>
 
 #include "evalapp/fantools/chart_labels.h"
+#include "evalapp/fantools/fan_tools_host.h"
 #include "evalapp/link/program.h"
-#include "evalapp/mainwindow/control_tab.h"
-#include "evalapp/mainwindow/main_form.h"
 #include "evalapp/ui/form_controls.h"
 #include "evalapp/ui/form_timer.h"
 #include "evalapp/ui/handler_boundary.h"
@@ -46,7 +45,7 @@ double labelHeightInPlot(const controls::StripChart& chart)
 }  // namespace
 
 frmOpPoint::frmOpPoint(Program& program)
-    : program_(program), main_(program.windows.find<MainForm>()), demo_(program.state, program.link, *this)
+    : program_(program), main_(dynamic_cast<QObject*>(findFanToolsHost(program.windows))), demo_(program.state, program.link, *this)
 {
     setObjectName(kName);
     setWindowTitle("Operating Point Demo");
@@ -193,16 +192,22 @@ void frmOpPoint::tmrOpPoint_Timer()
 
 // ---- The main window's heater-1 box and pin handler ----------------------------------------------
 
+FanToolsHost* frmOpPoint::mainWindow() const { return dynamic_cast<FanToolsHost*>(main_.data()); }
+
 void frmOpPoint::optPROCHOT_Click()
 {
-    if (main_) main_->controlTab().optPROCHOT_Click();
+    if (FanToolsHost* main = mainWindow()) main->optPROCHOT_Click();
 }
 
-int frmOpPoint::chkHeat1() { return main_ ? main_->controlTab().chkHeat1->Value() : 0; }
+int frmOpPoint::chkHeat1()
+{
+    FanToolsHost* main = mainWindow();
+    return main ? main->chkHeat1() : 0;
+}
 
 void frmOpPoint::chkHeat1(int value)
 {
-    if (main_) main_->controlTab().chkHeat1->Value(value);
+    if (FanToolsHost* main = mainWindow()) main->chkHeat1(value);
 }
 
 // ---- Window ----------------------------------------------------------------------------------------

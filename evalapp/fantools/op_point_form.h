@@ -24,7 +24,7 @@ namespace qx::app {
 
 class CheckBox;
 class FormTimer;
-class MainForm;
+class FanToolsHost;
 class Program;
 
 class frmOpPoint : public QtProgramWindow<QWidget>, private OpPointMainWindow {
@@ -66,12 +66,14 @@ private:
     int chkHeat1() override;
     void chkHeat1(int value) override;
 
+    // The main window, while it exists.
+    FanToolsHost* mainWindow() const;
     void stopTest();
 
     Program& program_;
     // The main window that opened the demo (it stays while the demo is open, its own close
     // included).
-    QPointer<MainForm> main_;
+    QPointer<QObject> main_;
     OpPointDemo demo_;
 };
 

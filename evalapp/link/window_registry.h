@@ -2,9 +2,10 @@
 // reference and is shown modeless. The registry lives on the program object; a window is built
 // from the program object it belongs to.
 //
-// A window class W derives from ProgramWindow, has a constructor W(Program&) that builds its
-// controls, and names itself with `static constexpr const char* kName` (its form name,
-// "MainForm", "InitForm", ...). Its Form_Load runs once, right after it is created.
+// A window class W derives from ProgramWindow, has a constructor W(Program&, ...) that builds its
+// controls (any further arguments come with its first reference), and names itself with
+// `static constexpr const char* kName` (its form name, "MainForm", "InitForm", ...). Its Form_Load
+// runs once, right after it is created.
 #pragma once
 
 #include <memory>
@@ -60,11 +61,11 @@ public:
     // The window, created and loaded at the first reference. The window counts as loaded from
     // the moment it is created: a load that fails leaves it in place and the error goes to the
     // caller.
-    template <class W>
-    W& get()
+    template <class W, class... Args>
+    W& get(Args&&... args)
     {
         if (W* w = find<W>()) return *w;
-        auto owned = std::make_unique<W>(program_);
+        auto owned = std::make_unique<W>(program_, std::forward<Args>(args)...);
         W& w = *owned;
         w.registeredIn(*this, W::kName);
         entries_.push_back({W::kName, std::move(owned)});
@@ -87,10 +88,10 @@ public:
 
     // Loads the window when needed and shows it modeless in front; an open window is only
     // brought forward.
-    template <class W>
-    W& open()
+    template <class W, class... Args>
+    W& open(Args&&... args)
     {
-        W& w = get<W>();
+        W& w = get<W>(std::forward<Args>(args)...);
         w.showModeless();
         return w;
     }

@@ -164,6 +164,14 @@ void MainForm::Set_Up_Board_Switches() { controlTab_->Set_Up_Board_Switches(); }
 
 void MainForm::SetUp_TH5V_Bit() { controlTab_->SetUp_TH5V_Bit(); }
 
+void MainForm::optPROCHOT_Click() { controlTab_->optPROCHOT_Click(); }
+
+int MainForm::chkHeat1() { return controlTab_->chkHeat1->Value(); }
+
+void MainForm::chkHeat1(int value) { controlTab_->chkHeat1->Value(value); }
+
+void MainForm::enableConfigFans() { controlTab_->cmdConfigFans->setEnabled(true); }
+
 void MainForm::Show_Board_Panel() { controlTab_->Show_Board_Panel(); }
 
 void MainForm::Show_25V_Item(bool visible)
@@ -188,5 +196,7 @@ void MainForm::Form_Unload()
         runUrgently([this, name] { program_.windows.unload(name); });
     endProgram(program_);
 }
+
+StartUpWindow& mainFormAtStartUp(Program& program) { return program.windows.get<MainForm>(); }
 
 }  // namespace qx::app

@@ -5,10 +5,12 @@
 
 #include <QMainWindow>
 
+#include "evalapp/fantools/fan_tools_host.h"
 #include "evalapp/link/board.h"
 #include "evalapp/link/window_registry.h"
 #include "evalapp/ui/form_timer.h"
 #include "evalapp/ui/program_window.h"
+#include "evalapp/ui/start_up_window.h"
 
 namespace qx::controls {
 class TabControl;
@@ -22,7 +24,7 @@ class ReadWriteTab;
 class VisualDisplayTab;
 class ControlTab;
 
-class MainForm : public QtProgramWindow<QMainWindow>, public BoardDisplay {
+class MainForm : public QtProgramWindow<QMainWindow>, public BoardDisplay, public StartUpWindow, public FanToolsHost {
     Q_OBJECT
 public:
     static constexpr const char* kName = "MainForm";
@@ -39,6 +41,8 @@ public:
     // ProgramWindow
     void Form_Load() override;
     void Form_Unload() override;
+    // ProgramWindow and StartUpWindow
+    void showModeless() override { QtProgramWindow::showModeless(); }
 
     // The load's steps.
     void Create_Board_Objects();
@@ -53,9 +57,9 @@ public:
     void visual_timer_Timer();
 
     // Board control (the "Control " tab): the default switch set-up, the Configuration 4 fix-up
-    // of the start-up, and the refresh of the tab's controls from the devices.
-    void Set_Up_Board_Switches();
-    void SetUp_TH5V_Bit();
+    // of the start-up (StartUpWindow), and the refresh of the tab's controls from the devices.
+    void Set_Up_Board_Switches() override;
+    void SetUp_TH5V_Bit() override;
     void Show_Board_Panel();
 
     // The window's pointer back to the default.
@@ -64,6 +68,12 @@ public:
     // BoardDisplay: the 2.5V display item with its lamp, and the choice of chart.
     void Show_25V_Item(bool visible) override;
     void Show_Strip2() override;
+
+    // FanToolsHost: the Control tab's controls the fan tools drive.
+    void optPROCHOT_Click() override;
+    int chkHeat1() override;
+    void chkHeat1(int value) override;
+    void enableConfigFans() override;
 
     MainTab& mainTab() { return *mainTab_; }
     ReadWriteTab& readWriteTab() { return *readWriteTab_; }
@@ -86,5 +96,8 @@ private:
     VisualDisplayTab* visualDisplayTab_ = nullptr;
     ControlTab* controlTab_ = nullptr;
 };
+
+// The main window as the start-up hands over to it, created and loaded at its first reference.
+StartUpWindow& mainFormAtStartUp(Program& program);
 
 }  // namespace qx::app

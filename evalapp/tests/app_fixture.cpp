@@ -86,7 +86,7 @@ void AppTest::linkAsFinishLeavesIt()
     clearBus();
 }
 
-InitForm& AppTest::openWizard() { return program_->windows.open<InitForm>(); }
+InitForm& AppTest::openWizard() { return program_->windows.open<InitForm>(mainFormAtStartUp); }
 
 InitForm& AppTest::searchPrinterPort()
 {

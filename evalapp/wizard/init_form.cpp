@@ -1,5 +1,7 @@
 #include "evalapp/wizard/init_form.h"
 
+#include <utility>
+
 #include <QCloseEvent>
 #include <QFont>
 #include <QFrame>
@@ -15,7 +17,6 @@
 #include "comport/include/kvncomport06.h"
 #include "evalapp/link/program.h"
 #include "evalapp/link/skip_on_error.h"
-#include "evalapp/mainwindow/main_form.h"
 #include "evalapp/ui/form_controls.h"
 #include "evalapp/ui/handler_boundary.h"
 #include "evalapp/ui/program_end.h"
@@ -75,7 +76,11 @@ QPixmap welcomePicture()
 
 }  // namespace
 
-InitForm::InitForm(Program& program) : program_(program), search_(program.link) { buildControls(); }
+InitForm::InitForm(Program& program, StartUpWindowSource startUpWindow)
+    : program_(program), startUpWindow_(std::move(startUpWindow)), search_(program.link)
+{
+    buildControls();
+}
 
 InitForm::~InitForm() = default;
 
@@ -512,20 +517,19 @@ void InitForm::Form_Unload()
 void InitForm::Finish_Start_Up()
 {
     RegisterModel& registers = program_.registers;
-    WindowRegistry& windows = program_.windows;
     skipOnError([&] { registers.Init_Register_Table(); });
     skipOnError([&] { registers.Read_PWM_Behaviour(); });
     skipOnError([&] { registers.Read_Hyst_Flags(); });
     // The main window loads first (board objects addressed, heaters off, defaults), then the
     // board switches take their defaults.
-    skipOnError([&] { windows.get<MainForm>().Set_Up_Board_Switches(); });
+    skipOnError([&] { startUpWindow_(program_).Set_Up_Board_Switches(); });
     skipOnError([&] { program_.switches.FollowRegisterWrite(reg::Config3); });
     skipOnError([&] { program_.switches.FollowRegisterWrite(reg::Config2); });
     skipOnError([&] { registers.Read_Current_Mode(); });
     skipOnError([&] { registers.Read_OpPoint_Settings(); });
-    skipOnError([&] { windows.get<MainForm>().SetUp_TH5V_Bit(); });
+    skipOnError([&] { startUpWindow_(program_).SetUp_TH5V_Bit(); });
     skipOnError([&] { registers.Set_Config4_Bit2(); });
-    skipOnError([&] { windows.open<MainForm>(); });
+    skipOnError([&] { startUpWindow_(program_).showModeless(); });
 }
 
 }  // namespace qx::app

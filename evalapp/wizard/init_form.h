@@ -15,6 +15,7 @@
 #include "evalapp/link/device_search.h"
 #include "evalapp/link/window_registry.h"
 #include "evalapp/ui/program_window.h"
+#include "evalapp/ui/start_up_window.h"
 
 class QFrame;
 class QLabel;
@@ -35,7 +36,8 @@ class InitForm : public QtProgramWindow<QWidget> {
 public:
     static constexpr const char* kName = "InitForm";
 
-    explicit InitForm(Program& program);
+    // The start-up window is the one Finish brings up.
+    InitForm(Program& program, StartUpWindowSource startUpWindow);
     ~InitForm() override;
 
     // ProgramWindow
@@ -89,6 +91,7 @@ private:
     void chipsetCheck();
 
     Program& program_;
+    StartUpWindowSource startUpWindow_;
     DeviceSearch search_;
 
     // Wizard state.

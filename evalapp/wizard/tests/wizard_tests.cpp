@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "evalapp/mainwindow/main_form.h"
 #include "evalapp/tests/app_fixture.h"
 #include "evalapp/ui/form_controls.h"
+#include "evalapp/ui/start_up_window.h"
 #include "evalapp/wizard/init_form.h"
 #include "platform/com/com.h"
 #include "platform/controls/progress_bar.h"
@@ -515,6 +517,44 @@ TEST_F(WizardTest, FinishRunsTheStartUpOnTheBus)
     EXPECT_TRUE(main.isVisible());
     EXPECT_EQ(main.Main_Form_Tab->currentIndex(), MainForm::kMainTab);
     EXPECT_TRUE(takeBoxes().empty());
+}
+
+// Finish hands the start-up over to the window the wizard was given, asked for with the wizard's
+// program, through the start-up's steps in order; a step that fails is passed over and the window
+// is shown in any case. The wizard itself opens no other window.
+TEST_F(WizardTest, FinishHandsTheStartUpToTheWindowItWasGiven)
+{
+    struct RecordingWindow : StartUpWindow {
+        std::vector<std::string> steps;
+        std::string failing;
+        void step(const std::string& name)
+        {
+            steps.push_back(name);
+            if (name == failing) throw std::runtime_error(name);
+        }
+        void Set_Up_Board_Switches() override { step("Set_Up_Board_Switches"); }
+        void SetUp_TH5V_Bit() override { step("SetUp_TH5V_Bit"); }
+        void showModeless() override { step("showModeless"); }
+    };
+    for (const char* failing : {"", "Set_Up_Board_Switches", "SetUp_TH5V_Bit"}) {
+        SCOPED_TRACE(failing);
+        startMachine();
+        RecordingWindow window;
+        window.failing = failing;
+        Program* askedWith = nullptr;
+        InitForm& w = program().windows.open<InitForm>([&](Program& p) -> StartUpWindow& {
+            askedWith = &p;
+            return window;
+        });
+        click(w, "NextCMD");
+        click(w, "NextCMD");
+        click(w, "FinishCMD");
+
+        EXPECT_EQ(askedWith, &program());
+        EXPECT_EQ(window.steps, (std::vector<std::string>{"Set_Up_Board_Switches", "SetUp_TH5V_Bit", "showModeless"}));
+        EXPECT_EQ(program().windows.loaded(), std::vector<std::string>{});
+        EXPECT_FALSE(program().windows.ended());
+    }
 }
 
 }  // namespace
