@@ -69,6 +69,12 @@ std::optional<int16_t> fanPwmOutput(int item)
     return static_cast<int16_t>(std::min(d->channel + 1, kPwmOutputs));
 }
 
+std::optional<uint8_t> pwmDutyRegister(int16_t output)
+{
+    if (output < 1 || output > kPwmOutputs) return std::nullopt;
+    return reg::PwmDuty[static_cast<size_t>(output - 1)];
+}
+
 std::string trimmedBlanks(const std::string& text)
 {
     const size_t first = text.find_first_not_of(' ');

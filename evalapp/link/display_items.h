@@ -64,6 +64,8 @@ std::optional<GaugeReading> gaugeReading(int item, bool currentMode, const Readi
 // The PWM output 1..3 whose duty a fan item shows: fan 1 (item 3) PWM1, fan 2 PWM2, fans 3 and 4
 // PWM3; none for the other items.
 std::optional<int16_t> fanPwmOutput(int item);
+// The duty register of PWM output 1..3; none for another number.
+std::optional<uint8_t> pwmDutyRegister(int16_t output);
 
 // A name or duty text as an item or the PWM panel shows it: without leading and trailing blanks
 // (other white space stays).

@@ -25,19 +25,6 @@ size_t outputIndex(int16_t output)
     return static_cast<size_t>(output - 1);
 }
 
-// The duty register and output index the slider drives, from its caption; false for none.
-bool sliderOutput(const QString& caption, uint8_t& reg, int16_t& index)
-{
-    for (int16_t i = 0; i < kPwmOutputs; ++i) {
-        if (caption == QString("Fan%1").arg(i + 1)) {
-            reg = reg::PwmDuty[static_cast<size_t>(i)];
-            index = i;
-            return true;
-        }
-    }
-    return false;
-}
-
 }  // namespace
 
 PwmSliderPanel::PwmSliderPanel(MainForm& form, QWidget* parent)
@@ -116,6 +103,7 @@ void PwmSliderPanel::Setup_Fan_Slider(int16_t item)
     if (!output) return;
     showOutput(*output);
     s_.Slider_PWM = *output;
+    sliderOutput_ = *output;
     analog_output_slider->Caption(QString("Fan%1").arg(*output));
     const int16_t duty = program_.link.read(reg::PwmDuty[outputIndex(*output)]);
     if (!pnlSlider->isHidden()) {
@@ -126,17 +114,16 @@ void PwmSliderPanel::Setup_Fan_Slider(int16_t item)
     }
 }
 
-// Writes the slider's value (halves to even) to the duty register of the output its caption
-// names ("Fan1".."Fan3"); a slider without such a caption writes nothing.
+// Writes the slider's value (halves to even) to the duty register of the slider's output; a
+// slider without an output writes nothing.
 void PwmSliderPanel::writeSliderDuty()
 {
-    uint8_t reg = 0;
-    int16_t index = 0;
-    if (!sliderOutput(analog_output_slider->Caption(), reg, index)) return;
+    const std::optional<uint8_t> reg = pwmDutyRegister(sliderOutput_);
+    if (!reg) return;
     const int16_t duty = toInt16(roundHalfEven(sliderUserValue_));
     analog_output_slider->Value(sliderUserValue_);  // back where the user left it
-    PWM_Display(duty, index);
-    program_.link.write(reg, duty);
+    PWM_Display(duty, static_cast<int16_t>(sliderOutput_ - 1));
+    program_.link.write(*reg, duty);
 }
 
 void PwmSliderPanel::analog_output_slider_Scroll()

@@ -5,8 +5,10 @@
 // A fan item shows its output's panel (fan 1 PWM1, fan 2 PWM2, fans 3 and 4 PWM3) with the duty
 // read from the chip; the poll's sample keeps the text and the slider up to date. Moving the
 // slider writes its value (halves to even) to the duty register: on the change notification with
-// the parallel-port link, on every scroll notification with the motherboard link. Holding the
-// slider stops the poll, so a tick does not move it under the user.
+// the parallel-port link, on every scroll notification with the motherboard link. The slider
+// drives the output of the fan item it was last shown for, whatever its caption says; before a
+// fan item was shown it drives none. Holding the slider stops the poll, so a tick does not move it
+// under the user.
 #pragma once
 
 #include <cstdint>
@@ -58,6 +60,7 @@ private:
     MainForm& form_;
     Program& program_;
     ProgramState& s_;
+    int16_t sliderOutput_ = 0;    // the PWM output 1..3 the slider drives; 0 for none
     double sliderUserValue_ = 0;  // the slider's position as the user left it
 };
 
