@@ -1,5 +1,7 @@
 #include "evalapp/link/display_items.h"
 
+#include <algorithm>
+
 #include "common/number_text.h"
 #include "common/rounding.h"
 
@@ -57,6 +59,28 @@ std::optional<GaugeReading> gaugeReading(int item, bool currentMode, const Readi
         return GaugeReading{readings.volts[ch], fixedText(readings.volts[ch], 3) + " V"};
     }
     return std::nullopt;
+}
+
+std::optional<int16_t> fanPwmOutput(int item)
+{
+    const DisplayItem* d = displayItem(item);
+    if (!d || d->quantity != Quantity::Fan) return std::nullopt;
+    // Fans 3 and 4 share PWM3.
+    return static_cast<int16_t>(std::min(d->channel + 1, kPwmOutputs));
+}
+
+std::optional<uint8_t> pwmDutyRegister(int16_t output)
+{
+    if (output < 1 || output > kPwmOutputs) return std::nullopt;
+    return reg::PwmDuty[static_cast<size_t>(output - 1)];
+}
+
+std::string trimmedBlanks(const std::string& text)
+{
+    const size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos) return {};
+    const size_t last = text.find_last_not_of(' ');
+    return text.substr(first, last - first + 1);
 }
 
 ClampedPointer clampLowPointer(double low, double high, double scaleMax)

@@ -61,6 +61,16 @@ struct GaugeReading {
 };
 std::optional<GaugeReading> gaugeReading(int item, bool currentMode, const Readings& readings);
 
+// The PWM output 1..3 whose duty a fan item shows: fan 1 (item 3) PWM1, fan 2 PWM2, fans 3 and 4
+// PWM3; none for the other items.
+std::optional<int16_t> fanPwmOutput(int item);
+// The duty register of PWM output 1..3; none for another number.
+std::optional<uint8_t> pwmDutyRegister(int16_t output);
+
+// A name or duty text as an item or the PWM panel shows it: without leading and trailing blanks
+// (other white space stays).
+std::string trimmedBlanks(const std::string& text);
+
 // The clamp of a moved limit pointer against the other one. The low pointer stays at least 12 %
 // of the scale's maximum below the high one, worked in ten-thousandths; one that comes closer
 // goes to 16 % below it. The high pointer likewise above the low one, worked in whole units.

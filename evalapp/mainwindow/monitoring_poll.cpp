@@ -7,7 +7,9 @@
 #include "common/rounding.h"
 #include "evalapp/link/program.h"
 #include "evalapp/mainwindow/control_tab.h"
+#include "evalapp/mainwindow/gauge_limits.h"
 #include "evalapp/mainwindow/main_form.h"
+#include "evalapp/mainwindow/pwm_slider_panel.h"
 #include "evalapp/mainwindow/visual_display_tab.h"
 #include "platform/controls/strip_chart.h"
 #include "platform/host/host.h"
@@ -31,9 +33,9 @@ void MonitoringPoll::visual_timer_Timer()
     const double period = numberOf(form_.controlTab().txtProcTime->text().toStdString());
     const MonitoringSample sample = monitor_.tick(period, host::hostClock());
     drawCharts(sample);
-    tab_.showGaugeReading(sample.readings);
+    tab_.gaugeLimits().showGaugeReading(sample.readings);
     tab_.showAlarmLamps(sample.lamps);
-    tab_.showPwmSample(sample.pwm);
+    tab_.pwmPanel().showPwmSample(sample.pwm);
     drawZoneLabels(sample.zones);
 }
 

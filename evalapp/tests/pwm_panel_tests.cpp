@@ -157,10 +157,11 @@ TEST_F(PwmPanelTest, DraggingTheSliderWritesTheDutyOfAManualOutput)
     EXPECT_TRUE(main().visual_timer->Enabled());
 }
 
-// The slider's value, halves to even, goes to the register its caption names, on the change
-// notification with the parallel-port link and on scroll with the motherboard link; the duty
-// text is set before the write.
-TEST_F(PwmPanelTest, SliderValueGoesToTheRegisterItsCaptionNames)
+// The slider's value, halves to even, goes to the duty register of the output of the fan item
+// last selected, whatever the slider's caption says, on the change notification with the
+// parallel-port link and on scroll with the motherboard link; the duty text is set before the
+// write. Before a fan item was selected the slider writes nothing.
+TEST_F(PwmPanelTest, SliderValueGoesToTheDutyRegisterOfItsFanItemsOutput)
 {
     std::string textAtWrite;
     chip().afterWrite = [&](uint8_t reg, uint8_t) {
@@ -168,24 +169,30 @@ TEST_F(PwmPanelTest, SliderValueGoesToTheRegisterItsCaptionNames)
     };
     const struct {
         double value;
+        int item;  // the fan item selected before, or none
         const char* caption;
         int16_t medium;
         bool scroll;
         Writes writes;
         const char* text;  // the duty text of the value written
     } cases[] = {
-        {127.5, "Fan1", 1, false, {"30<-80"}, " 50%"},
-        {128.5, "Fan1", 1, false, {"30<-80"}, " 50%"},
-        {64.2, "Fan2", 1, false, {"31<-40"}, " 25%"},
-        {200, "Fan3", 1, false, {"32<-C8"}, " 78%"},
-        {100, "", 1, false, {}, ""},
-        {100, "Fan4", 1, false, {}, ""},
-        {100, "Fan1", 1, true, {}, ""},
-        {100, "Fan1", 0, true, {"30<-64"}, " 39%"},
-        {100, "Fan1", 0, false, {}, ""},
+        {100, -1, "Fan1", 1, false, {}, ""},
+        {127.5, 3, "Fan1", 1, false, {"30<-80"}, " 50%"},
+        {128.5, 3, "Fan1", 1, false, {"30<-80"}, " 50%"},
+        {64.2, 4, "Fan2", 1, false, {"31<-40"}, " 25%"},
+        {200, 5, "Fan3", 1, false, {"32<-C8"}, " 78%"},
+        {200, 6, "Fan3", 1, false, {"32<-C8"}, " 78%"},
+        {64.2, 3, "Fan2", 1, false, {"30<-40"}, " 25%"},
+        {100, 4, "", 1, false, {"31<-64"}, " 39%"},
+        {100, 5, "Fan4", 1, false, {"32<-64"}, " 39%"},
+        {100, 3, "Fan1", 1, true, {}, ""},
+        {100, 3, "Fan1", 0, true, {"30<-64"}, " 39%"},
+        {100, 3, "Fan1", 0, false, {}, ""},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.value) + " " + c.caption + (c.scroll ? " scroll" : " change"));
+        SCOPED_TRACE(std::to_string(c.value) + " item " + std::to_string(c.item) + " " + c.caption +
+                     (c.scroll ? " scroll" : " change"));
+        if (c.item >= 0) select(c.item);
         state().Link_Medium = c.medium;
         slider().Caption(c.caption);
         slider().Value(c.value);

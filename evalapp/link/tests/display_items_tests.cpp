@@ -157,6 +157,35 @@ TEST_F(DisplayLimitsTest, WritesTheCodesOfTheMovedPointersOnly)
     }
 }
 
+// Fan 1 drives PWM1 (0x30), fan 2 PWM2 (0x31), fans 3 and 4 share PWM3 (0x32); the other items
+// have no output, and no other output number has a duty register.
+TEST(DisplayItems, FanItemsDriveTheDutyRegisterOfTheirOutput)
+{
+    const struct {
+        int item;
+        std::optional<int16_t> output;
+        std::optional<uint8_t> reg;
+    } cases[] = {
+        {-1, std::nullopt, std::nullopt},
+        {2, std::nullopt, std::nullopt},
+        {3, 1, 0x30},
+        {4, 2, 0x31},
+        {5, 3, 0x32},
+        {6, 3, 0x32},
+        {7, std::nullopt, std::nullopt},
+        {12, std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
+        const std::optional<int16_t> output = fanPwmOutput(c.item);
+        EXPECT_EQ(output, c.output);
+        if (output) {
+            EXPECT_EQ(pwmDutyRegister(*output), c.reg);
+        }
+    }
+    for (int16_t output : {-1, 0, 4}) EXPECT_EQ(pwmDutyRegister(output), std::nullopt) << output;
+}
+
 // The low pointer stays 12 % of the scale's maximum below the high one, worked in
 // ten-thousandths; closer, it goes to 16 % below. The high one likewise above, in whole units.
 TEST(DisplayItems, ClampKeepsThePointersApart)

@@ -1,0 +1,194 @@
+#include "evalapp/mainwindow/gauge_limits.h"
+
+#include "evalapp/link/program.h"
+#include "evalapp/mainwindow/main_form.h"
+#include "evalapp/ui/handler_boundary.h"
+#include "platform/controls/gauge.h"
+
+namespace qx::app {
+
+namespace {
+
+using controls::Gauge;
+
+// Voltages slide with a line across the bar; temperatures and fans are plain markers.
+bool slidingPointers(int item)
+{
+    const DisplayItem* d = displayItem(item);
+    return d && d->quantity == Quantity::Rail;
+}
+
+}  // namespace
+
+GaugeLimits::GaugeLimits(MainForm& form, controls::Gauge& gauge, QObject* parent)
+    : QObject(parent),
+      form_(form),
+      s_(form.program().state),
+      gauge_(gauge),
+      limits_(form.program().state, form.program().link)
+{
+    // The moved element is taken when the step comes: a step that waits for a link call runs after
+    // the write before it, which selects other elements on its way.
+    for (auto step : {&Gauge::Scroll, &Gauge::Change})
+        connect(&gauge_, step, this, [this] { gaugeStepElement_ = gauge_.Element(); });
+    connect(&gauge_, &Gauge::Scroll, this, dragHandler([this] { limits_gauge_Scroll(); }));
+    connect(&gauge_, &Gauge::Change, this, dragHandler([this] { limits_gauge_Change(); }));
+    connect(&gauge_, &Gauge::MouseMove, this, [this] { limits_gauge_MouseMove(); });
+}
+
+// ---- The selected item --------------------------------------------------------------------------
+
+void GaugeLimits::Set_Gauge_Pointer()
+{
+    const int16_t style = slidingPointers(s_.Visual_Item) ? 3 : 0;
+    for (int pointer : {Gauge::kLowPointer, Gauge::kHighPointer}) {
+        gauge_.Element(pointer);
+        gauge_.PointerStyle(style);
+        Set_Voltage_Pointer_Sliding(style);
+    }
+}
+
+void GaugeLimits::Set_Voltage_Pointer_Sliding(int16_t Pointer)
+{
+    gauge_.PointerFixed(false);
+    if (Pointer == Gauge::kLowPointer || Pointer == Gauge::kHighPointer) gauge_.PointerStyle(3);
+}
+
+void GaugeLimits::Set_Voltage_Pointer_Fixed(int16_t Pointer)
+{
+    gauge_.PointerFixed(true);
+    if (Pointer == Gauge::kLowPointer || Pointer == Gauge::kHighPointer) gauge_.PointerStyle(0);
+}
+
+void GaugeLimits::showItemLimits()
+{
+    Set_Gauge_Scale();
+    const double low = Gauge_Low_Limit();
+    const double high = Gauge_High_Limit();
+    setZones(low, high, true, true);
+}
+
+void GaugeLimits::showGaugeReading(const Readings& readings)
+{
+    const std::optional<GaugeReading> reading = gaugeReading(s_.Visual_Item, s_.Current_Mode, readings);
+    if (!reading) return;
+    gauge_.Value(reading->value);
+    gauge_.Caption(QString::fromStdString(reading->caption));
+}
+
+void GaugeLimits::Set_Gauge_Scale()
+{
+    const std::optional<GaugeScale> scale = gaugeScale(s_.Visual_Item, s_.Current_Mode);
+    if (!scale) return;
+    gauge_.Min(scale->min);
+    gauge_.Max(scale->max);
+}
+
+void GaugeLimits::selectAndSetPointer(int pointer, double value)
+{
+    gauge_.Element(pointer);
+    gauge_.PointerValue(value);
+}
+
+double GaugeLimits::pointerValue(int pointer)
+{
+    gauge_.Element(pointer);
+    return gauge_.PointerValue();
+}
+
+void GaugeLimits::setZones(double start, double end, bool setStart, bool setEnd)
+{
+    for (int zone : {Gauge::kZone0, Gauge::kZone1}) {
+        gauge_.Element(zone);
+        if (setStart) gauge_.ZoneStart(start);
+        if (setEnd) gauge_.ZoneEnd(end);
+    }
+}
+
+// The pointer on the limit as read; the gauge keeps it within its scale.
+float GaugeLimits::showLimit(int pointer, std::optional<double> limit)
+{
+    if (limit) selectAndSetPointer(pointer, *limit);
+    return static_cast<float>(pointerValue(pointer));
+}
+
+float GaugeLimits::Gauge_Low_Limit() { return showLimit(Gauge::kLowPointer, limits_.readLow(s_.Visual_Item)); }
+
+float GaugeLimits::Gauge_High_Limit() { return showLimit(Gauge::kHighPointer, limits_.readHigh(s_.Visual_Item)); }
+
+// ---- The user's drag ----------------------------------------------------------------------------
+
+// The element the step moved is selected again: a write selects other elements on its way.
+void GaugeLimits::writeGaugeStep()
+{
+    gauge_.Element(gaugeStepElement_);
+    BarGraph_Move();
+}
+
+void GaugeLimits::limits_gauge_Scroll()
+{
+    if (s_.Link_Medium == 0) writeGaugeStep();
+    form_.move_mouse_away();
+}
+
+void GaugeLimits::limits_gauge_Change()
+{
+    if (s_.Link_Medium == 1) writeGaugeStep();
+}
+
+void GaugeLimits::limits_gauge_MouseMove() { form_.setCursor(Qt::PointingHandCursor); }
+
+void GaugeLimits::BarGraph_Move()
+{
+    // Only the limits whose pointers moved are written: the other register keeps its value,
+    // which the pointer shows only as far as the gauge's scale and the limit's units allow.
+    const int moved = gauge_.Element();
+    LimitMove move;
+    if (moved == Gauge::kZone0 || moved == Gauge::kZone1) {
+        const double start = gauge_.ZoneStart();
+        const double end = gauge_.ZoneEnd();
+        gauge_.Element(moved == Gauge::kZone0 ? Gauge::kZone1 : Gauge::kZone0);
+        gauge_.ZoneStart(start);
+        gauge_.ZoneEnd(end);
+        selectAndSetPointer(Gauge::kLowPointer, start);
+        selectAndSetPointer(Gauge::kHighPointer, end);
+        move.lowMoved = move.highMoved = true;
+    } else if (moved == Gauge::kLowPointer) {
+        Clamp_Low_Pointer();
+        move.lowMoved = true;
+    } else {
+        Clamp_High_Pointer();
+        move.highMoved = true;
+    }
+
+    const DisplayItem* item = displayItem(s_.Visual_Item);
+    if (!item) return;
+    for (int pointer : {Gauge::kLowPointer, Gauge::kHighPointer}) {
+        gauge_.Element(pointer);
+        if (slidingPointers(s_.Visual_Item)) Set_Voltage_Pointer_Sliding(static_cast<int16_t>(pointer));
+        else Set_Voltage_Pointer_Fixed(static_cast<int16_t>(pointer));
+    }
+    move.low = pointerValue(Gauge::kLowPointer);
+    move.high = pointerValue(Gauge::kHighPointer);
+    limits_.write(s_.Visual_Item, move);
+    // A fan's high pointer stays at the top: fans have no high limit.
+    if (item->quantity == Quantity::Fan) selectAndSetPointer(Gauge::kHighPointer, kFanScaleMax);
+}
+
+void GaugeLimits::Clamp_Low_Pointer()
+{
+    const ClampedPointer lo =
+        clampLowPointer(pointerValue(Gauge::kLowPointer), pointerValue(Gauge::kHighPointer), gauge_.Max());
+    if (lo.moved) selectAndSetPointer(Gauge::kLowPointer, lo.value);
+    setZones(lo.value, 0, true, false);
+}
+
+void GaugeLimits::Clamp_High_Pointer()
+{
+    const ClampedPointer hi =
+        clampHighPointer(pointerValue(Gauge::kLowPointer), pointerValue(Gauge::kHighPointer), gauge_.Max());
+    if (hi.moved) selectAndSetPointer(Gauge::kHighPointer, hi.value);
+    setZones(0, hi.value, false, true);
+}
+
+}  // namespace qx::app
