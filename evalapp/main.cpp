@@ -33,7 +33,7 @@ int main(int argc, char** argv)
         // shown, a library giving up) switches the heaters off too.
         qx::app::skipOnError([&] { program.link.Com_Link(); });
         qx::app::ExitGuard exitGuard(program);
-        qx::app::runHandler([&] { program.windows.open<qx::app::InitForm>(qx::app::mainFormAtStartUp); });
+        qx::app::runHandler(program.calls, [&] { program.windows.open<qx::app::InitForm>(qx::app::mainFormAtStartUp); });
         result = program.windows.ended() ? 0 : QApplication::exec();
         qx::app::heatersOff(program);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -27,7 +27,7 @@ QProgressBar* makeBar(QWidget* parent, const char* name)
 
 }  // namespace
 
-frmAutoDetect::frmAutoDetect(Program& program) : program_(program), detection_(program.link)
+frmAutoDetect::frmAutoDetect(Program& program) : QtProgramWindow(program.calls), program_(program), detection_(program.link)
 {
     setObjectName(kName);
     setWindowTitle("Automatic Parameter Detection");
@@ -56,9 +56,9 @@ frmAutoDetect::frmAutoDetect(Program& program) : program_(program), detection_(p
     };
     // A step after a wait waits for a link call in progress like a user action; a cancel (the
     // window closed, the program ending) goes ahead of the actions that wait.
-    detection_.runStep = [](std::function<void()> step, bool urgent) {
-        if (urgent) runUrgently(step);
-        else runHandler(step);
+    detection_.runStep = [&calls = program.calls](std::function<void()> step, bool urgent) {
+        if (urgent) app::runUrgently(calls, step);
+        else app::runHandler(calls, step);
     };
 }
 

@@ -85,7 +85,7 @@ const QColor kTraceColours[kChartTraces] = {
 
 }  // namespace
 
-frmAutoWiz::frmAutoWiz(Program& program) : program_(program)
+frmAutoWiz::frmAutoWiz(Program& program) : QtProgramWindow(program.calls), program_(program)
 {
     setObjectName(kName);
     setWindowTitle("Automatic Control");

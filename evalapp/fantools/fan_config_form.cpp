@@ -51,7 +51,7 @@ std::string textOf(QComboBox* box) { return box->currentText().toStdString(); }
 }  // namespace
 
 frmFanConfig::frmFanConfig(Program& program)
-    : program_(program), wiring_(program.switches), model_(program.state, program.link, wiring_)
+    : QtProgramWindow(program.calls), program_(program), wiring_(program.switches), model_(program.state, program.link, wiring_)
 {
     setObjectName(kName);
     setWindowTitle("Fan Configuration");

@@ -45,7 +45,7 @@ double labelHeightInPlot(const controls::StripChart& chart)
 }  // namespace
 
 frmOpPoint::frmOpPoint(Program& program)
-    : program_(program), main_(dynamic_cast<QObject*>(findFanToolsHost(program.windows))), demo_(program.state, program.link, *this)
+    : QtProgramWindow(program.calls), program_(program), main_(dynamic_cast<QObject*>(findFanToolsHost(program.windows))), demo_(program.state, program.link, *this)
 {
     setObjectName(kName);
     setWindowTitle("Operating Point Demo");

@@ -4,12 +4,6 @@
 
 namespace qx::app {
 
-LinkCalls& LinkCalls::instance()
-{
-    static LinkCalls calls;
-    return calls;
-}
-
 void LinkCalls::callBegins()
 {
     if (calls_++ == 0) callLevel_ = handlers_;

@@ -20,15 +20,14 @@
 #include <cstddef>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace qx::app {
 
+// The program object owns one and hands it to the link and to the windows' handler boundary.
 class LinkCalls {
 public:
-    // The program's thread's one instance.
-    static LinkCalls& instance();
-
     LinkCalls() = default;
     LinkCalls(const LinkCalls&) = delete;
     LinkCalls& operator=(const LinkCalls&) = delete;
@@ -71,6 +70,9 @@ public:
     // How the host gets runWaiting() called from its event loop, for actions that waited on a
     // link call made outside every handler. Without a poster they wait for the next handler's end.
     void setPoster(std::function<void()> post) { post_ = std::move(post); }
+    bool hasPoster() const { return static_cast<bool>(post_); }
+    // Expires when this object goes: what the event loop runs later for it checks it first.
+    std::weak_ptr<const void> life() const { return life_; }
     // Runs the waiting actions once no link call and no handler is in progress.
     void runWaiting();
     // A message box or file dialog of the handler in progress opens and closes: the handler waits
@@ -99,6 +101,7 @@ private:
     std::deque<Waiting> waiting_;
     std::vector<int> boxLevels_;  // the handler level of each box that is open
     std::function<void()> post_;
+    std::shared_ptr<const void> life_ = std::make_shared<int>(0);
 };
 
 }  // namespace qx::app

@@ -20,8 +20,10 @@ public:
     Program& operator=(const Program&) = delete;
 
     ProgramState state;
+    // The link calls in progress and the user actions that wait for them.
+    LinkCalls calls;
     // Read_Register, Write_Register, Send_Byte, Receive_Byte and Com_Link.
-    RegisterLink link{state, static_cast<AfterWriteHooks&>(*this)};
+    RegisterLink link{state, static_cast<AfterWriteHooks&>(*this), calls};
     RegisterModel registers{state, link};
     Conversions conversions{state, link};
 

@@ -24,7 +24,7 @@ std::shared_ptr<KVNComPort06::_SMBus> RegisterLink::motherboardHost() { return p
 
 int16_t RegisterLink::readRegister(int16_t address)
 {
-    LinkBusyScope busy;
+    LinkBusyScope busy{calls_};
     s_.Reg_Address = address;
     uint8_t value = 0;
     if (s_.Link_Is_Printer_Port == 1) {
@@ -40,7 +40,7 @@ int16_t RegisterLink::readRegister(int16_t address)
 
 void RegisterLink::writeRegister(int16_t address, int16_t value)
 {
-    LinkBusyScope busy;
+    LinkBusyScope busy{calls_};
     const auto data = static_cast<uint8_t>(value & 0xFF);
     s_.Reg_Address = address;
     s_.Reg_Write_Value = value;
@@ -62,13 +62,13 @@ void RegisterLink::writeRegister(int16_t address, int16_t value)
 
 void RegisterLink::Send_Byte(uint8_t DeviceAddress, uint8_t Data)
 {
-    LinkBusyScope busy;
+    LinkBusyScope busy{calls_};
     PrinterProtocol()->ShortWrite(DeviceAddress, Data);
 }
 
 uint8_t RegisterLink::Receive_Byte(uint8_t DeviceAddress)
 {
-    LinkBusyScope busy;
+    LinkBusyScope busy{calls_};
     return PrinterProtocol()->ShortRead(DeviceAddress);
 }
 

@@ -41,17 +41,23 @@ public:
 // in the meantime run; an error leaves the link free again.
 class LinkBusyScope {
 public:
-    LinkBusyScope() { LinkCalls::instance().callBegins(); }
-    ~LinkBusyScope() { LinkCalls::instance().callEnds(); }
+    explicit LinkBusyScope(LinkCalls& calls) : calls_(calls) { calls_.callBegins(); }
+    ~LinkBusyScope() { calls_.callEnds(); }
     LinkBusyScope(const LinkBusyScope&) = delete;
     LinkBusyScope& operator=(const LinkBusyScope&) = delete;
+
+private:
+    LinkCalls& calls_;
 };
 
 class RegisterLink final : public RegisterAccess {
 public:
     static constexpr const char* kComLinkProgId = "KVNComPort06.KVNComPort";
 
-    RegisterLink(ProgramState& state, AfterWriteHooks& hooks) : s_(state), hooks_(hooks) {}
+    // Its calls are counted with calls, the program's link calls.
+    RegisterLink(ProgramState& state, AfterWriteHooks& hooks, LinkCalls& calls) : s_(state), hooks_(hooks), calls_(calls)
+    {
+    }
     RegisterLink(const RegisterLink&) = delete;
     RegisterLink& operator=(const RegisterLink&) = delete;
 
@@ -89,6 +95,7 @@ private:
 
     ProgramState& s_;
     AfterWriteHooks& hooks_;
+    LinkCalls& calls_;
 };
 
 }  // namespace qx::app

@@ -35,7 +35,7 @@ QPixmap logo()
 
 }  // namespace
 
-frmAbout::frmAbout(Program& program) : program_(program)
+frmAbout::frmAbout(Program& program) : QtProgramWindow(program.calls), program_(program)
 {
     setObjectName(kName);
     setWindowTitle("About the QX2280 Evaluation Software");

@@ -39,7 +39,7 @@ QPushButton* makeButton(QWidget* parent, const char* name, const QString& captio
 }  // namespace
 
 ControlTab::ControlTab(MainForm& form)
-    : form_(form),
+    : Handlers(form.linkCalls()), form_(form),
       program_(form.program()),
       board_(program_.link, program_.Switch_U3, program_.Switch_U4, program_.Switch_U5, program_.Switch_U6, form)
 {

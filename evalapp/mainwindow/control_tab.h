@@ -25,6 +25,7 @@
 #include <QWidget>
 
 #include "evalapp/link/board.h"
+#include "evalapp/ui/handler_boundary.h"
 
 class QLabel;
 class QLineEdit;
@@ -38,7 +39,7 @@ class MainForm;
 class OptionButton;
 class Program;
 
-class ControlTab : public QWidget {
+class ControlTab : public QWidget, public Handlers {
     Q_OBJECT
 public:
     explicit ControlTab(MainForm& form);

@@ -15,7 +15,7 @@
 
 namespace qx::app {
 
-frmEasySetup::frmEasySetup(Program& program) : program_(program)
+frmEasySetup::frmEasySetup(Program& program) : QtProgramWindow(program.calls), program_(program)
 {
     setObjectName(kName);
     setWindowTitle("Easy Setup Log");

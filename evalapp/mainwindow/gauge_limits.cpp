@@ -22,6 +22,7 @@ bool slidingPointers(int item)
 
 GaugeLimits::GaugeLimits(MainForm& form, controls::Gauge& gauge, QObject* parent)
     : QObject(parent),
+      Handlers(form.linkCalls()),
       form_(form),
       s_(form.program().state),
       gauge_(gauge),

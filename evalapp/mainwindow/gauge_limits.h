@@ -13,6 +13,7 @@
 #include <QObject>
 
 #include "evalapp/link/display_items.h"
+#include "evalapp/ui/handler_boundary.h"
 
 namespace qx::controls {
 class Gauge;
@@ -23,7 +24,7 @@ namespace qx::app {
 class MainForm;
 struct ProgramState;
 
-class GaugeLimits final : public QObject {
+class GaugeLimits final : public QObject, public Handlers {
     Q_OBJECT
 public:
     GaugeLimits(MainForm& form, controls::Gauge& gauge, QObject* parent);

@@ -15,7 +15,7 @@
 namespace qx::app {
 
 LogControlsView::LogControlsView(ControlTab& tab, MainForm& form)
-    : QObject(&tab), tab_(tab), form_(form), program_(form.program())
+    : QObject(&tab), Handlers(form.linkCalls()), tab_(tab), form_(form), program_(form.program())
 {
     program_.log.setWindow(this);
     connect(tab_.cmdLogStart, &QPushButton::clicked, this, handler([this] { cmdLogStart_Click(); }));

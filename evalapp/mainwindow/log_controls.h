@@ -7,6 +7,7 @@
 #include <QObject>
 
 #include "evalapp/link/monitoring_log.h"
+#include "evalapp/ui/handler_boundary.h"
 
 namespace qx::app {
 
@@ -14,7 +15,7 @@ class ControlTab;
 class MainForm;
 class Program;
 
-class LogControlsView final : public QObject, public LogWindow {
+class LogControlsView final : public QObject, public LogWindow, public Handlers {
     Q_OBJECT
 public:
     LogControlsView(ControlTab& tab, MainForm& form);

@@ -14,7 +14,7 @@
 
 namespace qx::app {
 
-frmLogSelect::frmLogSelect(Program& program) : program_(program)
+frmLogSelect::frmLogSelect(Program& program) : QtProgramWindow(program.calls), program_(program)
 {
     setObjectName(kName);
     setWindowTitle("Log Data");

@@ -19,7 +19,7 @@
 
 namespace qx::app {
 
-MainForm::MainForm(Program& program) : program_(program)
+MainForm::MainForm(Program& program) : QtProgramWindow(program.calls), program_(program)
 {
     setObjectName(kName);
     markAsMainWindow(*this);  // the program's other windows open over it

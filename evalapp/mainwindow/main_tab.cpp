@@ -48,7 +48,7 @@ QPixmap boardPicture()
 
 }  // namespace
 
-MainTab::MainTab(MainForm& form) : form_(form)
+MainTab::MainTab(MainForm& form) : Handlers(form.linkCalls()), form_(form)
 {
     setObjectName("MainTab");
     Picture1 = new QLabel(this);

@@ -1,6 +1,7 @@
 // The "Main" tab: the program's picture, name and version, and the About button.
 #pragma once
 
+#include "evalapp/ui/handler_boundary.h"
 #include <QWidget>
 
 class QLabel;
@@ -11,7 +12,7 @@ namespace qx::app {
 class ClickLabel;
 class MainForm;
 
-class MainTab : public QWidget {
+class MainTab : public QWidget, public Handlers {
     Q_OBJECT
 public:
     explicit MainTab(MainForm& form);

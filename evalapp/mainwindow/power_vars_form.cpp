@@ -13,7 +13,7 @@
 
 namespace qx::app {
 
-frmPowerVars::frmPowerVars(Program& program) : program_(program)
+frmPowerVars::frmPowerVars(Program& program) : QtProgramWindow(program.calls), program_(program)
 {
     setObjectName(kName);
     setWindowTitle("Power Conversion Parameters");

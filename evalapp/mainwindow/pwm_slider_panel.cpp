@@ -28,7 +28,7 @@ size_t outputIndex(int16_t output)
 }  // namespace
 
 PwmSliderPanel::PwmSliderPanel(MainForm& form, QWidget* parent)
-    : QWidget(parent), form_(form), program_(form.program()), s_(form.program().state)
+    : QWidget(parent), Handlers(form.linkCalls()), form_(form), program_(form.program()), s_(form.program().state)
 {
     pnlPWM = new controls::Panel(this);
     pnlPWM->setObjectName("pnlPWM");

@@ -11,6 +11,7 @@
 // under the user.
 #pragma once
 
+#include "evalapp/ui/handler_boundary.h"
 #include <cstdint>
 
 #include <QWidget>
@@ -29,7 +30,7 @@ class Program;
 struct ProgramState;
 struct PwmSample;
 
-class PwmSliderPanel final : public QWidget {
+class PwmSliderPanel final : public QWidget, public Handlers {
     Q_OBJECT
 public:
     PwmSliderPanel(MainForm& form, QWidget* parent);

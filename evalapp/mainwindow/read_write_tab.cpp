@@ -204,7 +204,7 @@ private:
 
 }  // namespace
 
-ReadWriteTab::ReadWriteTab(MainForm& form) : form_(form), program_(form.program())
+ReadWriteTab::ReadWriteTab(MainForm& form) : Handlers(form.linkCalls()), form_(form), program_(form.program())
 {
     setObjectName("ReadWriteTab");
 

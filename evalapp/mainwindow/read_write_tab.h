@@ -34,6 +34,7 @@
 
 #include "evalapp/link/register_catalogue.h"
 #include "evalapp/mainwindow/register_list_selection.h"
+#include "evalapp/ui/handler_boundary.h"
 
 class QLabel;
 class QLineEdit;
@@ -52,7 +53,7 @@ class MainForm;
 class Program;
 struct ProgramState;
 
-class ReadWriteTab : public QWidget {
+class ReadWriteTab : public QWidget, public Handlers {
     Q_OBJECT
 public:
     static constexpr int kListEntries = 90;

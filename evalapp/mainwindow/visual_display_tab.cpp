@@ -34,7 +34,7 @@ bool hiddenItem(int item) { return item >= 7 && item <= 9; }
 
 }  // namespace
 
-VisualDisplayTab::VisualDisplayTab(MainForm& form) : form_(form), program_(form.program()), s_(form.program().state)
+VisualDisplayTab::VisualDisplayTab(MainForm& form) : Handlers(form.linkCalls()), form_(form), program_(form.program()), s_(form.program().state)
 {
     setObjectName("VisualDisplayTab");
 

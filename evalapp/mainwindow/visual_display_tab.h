@@ -27,6 +27,7 @@
 
 #include "evalapp/link/display_items.h"
 #include "evalapp/mainwindow/chart_labels.h"
+#include "evalapp/ui/handler_boundary.h"
 
 class QLabel;
 class QPushButton;
@@ -49,7 +50,7 @@ class Program;
 class PwmSliderPanel;
 struct ProgramState;
 
-class VisualDisplayTab : public QWidget, public ChartIndexes {
+class VisualDisplayTab : public QWidget, public ChartIndexes, public Handlers {
     Q_OBJECT
 public:
     static constexpr int kItems = kDisplayItems;

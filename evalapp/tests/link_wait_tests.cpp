@@ -57,11 +57,11 @@ TEST_F(LinkWaitTest, ClicksDuringATickRunOnceAfterIt)
         });
         // The Control tab is in front at once; its set-up waits, then the heater's tick box.
         post(&main(), [heater] { heater->click(); });
-        post(&main(), [&] { waitingDuringTick = LinkCalls::instance().waiting(); });
+        post(&main(), [&] { waitingDuringTick = program().calls.waiting(); });
     });
     EXPECT_EQ(waitingDuringTick, 3u);  // all came in during the transfer and waited, one item click
 
-    EXPECT_EQ(LinkCalls::instance().waiting(), 0u);
+    EXPECT_EQ(program().calls.waiting(), 0u);
     EXPECT_TRUE(takeBoxes().empty());
     EXPECT_EQ(state().Visual_Item, 8);  // the last item clicked
     EXPECT_EQ(main().visual_timer->Interval(), 10);
@@ -106,7 +106,7 @@ TEST_F(LinkWaitTest, TabClicksDuringATickRunTheLastTabsEntryOnce)
     // The tick, then the last tab's entry once: idle well within 2 s of the last click.
     EXPECT_LT(host.clock.elapsed() - start, tickTime + 1.5 * entryTime);
     EXPECT_LT(host.clock.elapsed() - start, 2.0);
-    EXPECT_EQ(LinkCalls::instance().waiting(), 0u);
+    EXPECT_EQ(program().calls.waiting(), 0u);
     EXPECT_EQ(main().Main_Form_Tab->Tab(), MainForm::kControlTab);
     EXPECT_TRUE(takeBoxes().empty());
 }
@@ -155,21 +155,21 @@ TEST_F(LinkWaitTest, AnActionMadeInAWaitingActionsBoxRunsAfterThoseQueuedBeforeI
             if (inside) std::exchange(inside, nullptr)();
         }
     } box;
-    box.inside = [&] { runHandler([&] { ran.push_back("made in the box"); }); };
+    box.inside = [&] { runHandler(program().calls, [&] { ran.push_back("made in the box"); }); };
     host::services().messageBox = &box;
     tickWith([&] {
         post(&main(), [&] {
-            runHandler([&] {
+            runHandler(program().calls, [&] {
                 ran.push_back("shows a box");
                 host::messageBox("Busy");
                 ran.push_back("box closed");
             });
         });
-        post(&main(), [&] { runHandler([&] { ran.push_back("queued before"); }); });
+        post(&main(), [&] { runHandler(program().calls, [&] { ran.push_back("queued before"); }); });
     });
     host::services().messageBox = &host.boxes;
     EXPECT_EQ(ran, (std::vector<std::string>{"shows a box", "queued before", "made in the box", "box closed"}));
-    EXPECT_EQ(LinkCalls::instance().waiting(), 0u);
+    EXPECT_EQ(program().calls.waiting(), 0u);
 }
 
 // A drag step and a slider step during a tick: the last position reaches the chip once the tick
@@ -210,7 +210,7 @@ TEST_F(LinkWaitTest, ADragStepThatWaitsStillMovesThePointerItCameFrom)
 
     bool posted = false;
     loop.onTurn = [&] {
-        if (posted || !LinkCalls::instance().busy()) return;
+        if (posted || !program().calls.busy()) return;
         posted = true;
         post(&main(), [&] { dragLow(1500); });
     };
@@ -233,7 +233,7 @@ TEST_F(LinkWaitTest, ClosingTheMainWindowDuringATickEndsCleanly)
     bool stayedDuringTick = true;
     bool timersStopped = false;
     loop.watch = [&] {
-        if (LinkCalls::instance().busy() && (!window || !displayTab)) stayedDuringTick = false;
+        if (program().calls.busy() && (!window || !displayTab)) stayedDuringTick = false;
     };
     tickWith([&] {
         post(&main(), [this, &timersStopped] {
@@ -286,7 +286,7 @@ TEST_F(LinkWaitTest, AnActionDuringTheDetectionRunsBetweenItsSteps)
     bool ranDuringTheDetection = false;
     control<QPushButton>(*fans, "cmdAuto(0)")->click();
     post(&main(), [&] {
-        runHandler([&] {
+        runHandler(program().calls, [&] {
             ++runs;
             ranDuringTheDetection = program().windows.find<frmAutoDetect>() != nullptr;
             program().link.read(0x5C);
@@ -296,7 +296,7 @@ TEST_F(LinkWaitTest, AnActionDuringTheDetectionRunsBetweenItsSteps)
     EXPECT_EQ(runs, 1);
     EXPECT_TRUE(ranDuringTheDetection);
     EXPECT_NE(control<QLineEdit>(*fans, "txtMinPWM(0)")->text(), "50");  // a duty was found
-    EXPECT_FALSE(LinkCalls::instance().mustWait());
+    EXPECT_FALSE(program().calls.mustWait());
     EXPECT_TRUE(takeBoxes().empty());
 }
 
@@ -318,8 +318,8 @@ TEST_F(FinishWaitTest, FinishAndCancelDoNothingMoreOnceFinishHasBegun)
     bool posted = false;
     bool wizardStayed = true;
     loop.onTurn = [&] {
-        if (LinkCalls::instance().busy() && !wizard) wizardStayed = false;
-        if (posted || !LinkCalls::instance().busy()) return;
+        if (program().calls.busy() && !wizard) wizardStayed = false;
+        if (posted || !program().calls.busy()) return;
         posted = true;
         post(&w, [&w] { w.FinishCMD->click(); });
         post(&w, [&w] { w.CancelCMD->click(); });
@@ -371,7 +371,7 @@ TEST_F(FinishWaitTest, ASignalDuringTheSearchEndsTheProgramOnceTheSearchHasEnded
     EXPECT_TRUE(wizardStayed);
     EXPECT_TRUE(program().windows.ended());
     EXPECT_FALSE(wizard);
-    EXPECT_FALSE(LinkCalls::instance().mustWait());
+    EXPECT_FALSE(program().calls.mustWait());
 }
 
 }  // namespace

@@ -166,7 +166,7 @@ TEST_P(LongOperationTest, NothingWaitsForItsEnd)
     // It runs on while the poll ticks and the program stays responsive.
     EXPECT_FALSE(runUntil([] { return false; }, 0.35));
     ASSERT_TRUE(running(op));
-    EXPECT_FALSE(LinkCalls::instance().mustWait());
+    EXPECT_FALSE(program().calls.mustWait());
     QPointer<MainForm> mainWindow(&main());
 
     const double endAt = host.clock.elapsed();

@@ -288,10 +288,10 @@ TEST_F(PollTest, ThermCountIsReadOncePerPeriod)
 TEST_F(PollTest, TickSkippedWhileTheLinkIsBusyAndStoppedByAFailure)
 {
     main().visual_timer->Enabled(true);
-    LinkCalls::instance().callBegins();  // a link call in progress
+    program().calls.callBegins();  // a link call in progress
     tick();
     EXPECT_TRUE(busTransfers().empty());
-    LinkCalls::instance().callEnds();
+    program().calls.callEnds();
 
     state().Dev_Address = 0x1FF;  // no such address: every link call fails before it sends
     tick();

@@ -95,7 +95,7 @@ protected:
     {
         bool posted = false;
         loop.onTurn = [&] {
-            if (posted || !LinkCalls::instance().busy()) return;
+            if (posted || !program().calls.busy()) return;
             posted = true;
             during();
         };
@@ -129,7 +129,7 @@ protected:
     {
         auto pending = std::make_shared<std::function<void()>>(std::move(action));
         loop.onTurn = [this, pending] {
-            if (!*pending || !ticking_ || !LinkCalls::instance().busy()) return;
+            if (!*pending || !ticking_ || !program().calls.busy()) return;
             post(&main(), std::exchange(*pending, nullptr));
         };
     }

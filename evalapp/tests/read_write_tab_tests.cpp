@@ -600,9 +600,9 @@ TEST_F(ReadWriteTabTest, ContinuousReadingFollowsAStatusRegisterAndTheTabs)
 
     // A tick while a link call is in progress is skipped.
     clearBus();
-    LinkCalls::instance().callBegins();  // a link call in progress
+    program().calls.callBegins();  // a link call in progress
     tick();
-    LinkCalls::instance().callEnds();
+    program().calls.callEnds();
     EXPECT_TRUE(busTransfers().empty());
 
     struct Visit {

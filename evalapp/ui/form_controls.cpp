@@ -7,6 +7,7 @@
 
 #include "common/errors.h"
 #include "evalapp/link/link_calls.h"
+#include "evalapp/ui/handler_boundary.h"
 
 namespace qx::app {
 
@@ -99,10 +100,10 @@ CheckBox::CheckBox(const QString& text, QWidget* parent) : QCheckBox(text, paren
     connect(this, &QCheckBox::stateChanged, this, [this](int) {
         // A click while a link call is in progress takes effect after it, in its turn: the box
         // then shows the value it was given again (a set-up that ran first may have changed it)
-        // and its click runs.
-        LinkCalls& calls = LinkCalls::instance();
-        if (calls.mustWait()) {
-            calls.defer([box = QPointer<CheckBox>(this), value = Value()] {
+        // and its click runs. The link calls are those of the window (or tab) the box is on.
+        const Handlers* handlers = handlersOf(this);
+        if (handlers && handlers->linkCalls().mustWait()) {
+            handlers->linkCalls().defer([box = QPointer<CheckBox>(this), value = Value()] {
                 if (!box) return;
                 {
                     const QSignalBlocker quiet(box.data());

@@ -1,9 +1,11 @@
 #include "evalapp/ui/handler_boundary.h"
 
+#include <memory>
 #include <string>
 
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <QObject>
 
 #include "common/errors.h"
 #include "evalapp/link/link_calls.h"
@@ -36,33 +38,42 @@ namespace {
 // Counts a handler or tick for its own life; its end runs the actions that waited for it.
 class HandlerScope {
 public:
-    HandlerScope() { LinkCalls::instance().handlerBegins(); }
-    ~HandlerScope() { LinkCalls::instance().handlerEnds(); }
+    explicit HandlerScope(LinkCalls& calls) : calls_(calls) { calls_.handlerBegins(); }
+    ~HandlerScope() { calls_.handlerEnds(); }
     HandlerScope(const HandlerScope&) = delete;
     HandlerScope& operator=(const HandlerScope&) = delete;
-};
-}  // namespace
 
-namespace {
+private:
+    LinkCalls& calls_;
+};
+
 // Actions that waited on a link call made outside every handler run from the event loop; a box or
-// a file dialog inside a handler runs the actions that waited for that handler's own calls.
+// a file dialog inside a handler runs the actions that waited for that handler's own calls. The
+// host's box hooks follow the link calls that were connected last (the program's: one at a time).
 void connectQueue(LinkCalls& calls)
 {
-    static const bool connected = [&calls] {
-        calls.setPoster([] {
-            if (QCoreApplication* app = QCoreApplication::instance())
-                QMetaObject::invokeMethod(
-                    app, [] { LinkCalls::instance().runWaiting(); }, Qt::QueuedConnection);
+    if (calls.hasPoster()) return;
+    const std::weak_ptr<const void> life = calls.life();
+    calls.setPoster([&calls, life] {
+        if (QCoreApplication* app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(
+                app, [&calls, life] {
+                    if (!life.expired()) calls.runWaiting();
+                },
+                Qt::QueuedConnection);
+    });
+    host::setIdleHooks(
+        [&calls, life] {
+            if (!life.expired()) calls.boxOpens();
+        },
+        [&calls, life] {
+            if (!life.expired()) calls.boxCloses();
         });
-        host::setIdleHooks([] { LinkCalls::instance().boxOpens(); }, [] { LinkCalls::instance().boxCloses(); });
-        return true;
-    }();
-    (void)connected;
 }
 
-bool runNow(const std::function<void()>& handler)
+bool runNow(LinkCalls& calls, const std::function<void()>& handler)
 {
-    HandlerScope scope;
+    HandlerScope scope{calls};
     try {
         handler();
         return true;
@@ -73,43 +84,40 @@ bool runNow(const std::function<void()>& handler)
 }
 }  // namespace
 
-bool runHandler(const std::function<void()>& handler, const void* key, LinkCalls::Coalesce coalesce)
+bool runHandler(LinkCalls& calls, const std::function<void()>& handler, const void* key, LinkCalls::Coalesce coalesce)
 {
-    LinkCalls& calls = LinkCalls::instance();
     connectQueue(calls);
     if (calls.mustWait()) {
-        calls.defer([handler] { runNow(handler); }, key, key ? coalesce : LinkCalls::Coalesce::None);
+        calls.defer([&calls, handler] { runNow(calls, handler); }, key, key ? coalesce : LinkCalls::Coalesce::None);
         calls.runDueNow();
         return true;
     }
-    return runNow(handler);
+    return runNow(calls, handler);
 }
 
-void runUrgently(const std::function<void()>& handler)
+void runUrgently(LinkCalls& calls, const std::function<void()>& handler)
 {
-    LinkCalls& calls = LinkCalls::instance();
     connectQueue(calls);
     if (calls.busy()) {
-        calls.deferFirst([handler] { runNow(handler); });
+        calls.deferFirst([&calls, handler] { runNow(calls, handler); });
         return;
     }
-    runNow(handler);
+    runNow(calls, handler);
 }
 
-void runAfterHandler(const std::function<void()>& handler)
+void runAfterHandler(LinkCalls& calls, const std::function<void()>& handler)
 {
-    LinkCalls& calls = LinkCalls::instance();
     connectQueue(calls);
     if (calls.handlers() > 0 || calls.mustWait()) {
-        calls.deferToHandlerEnd([handler] { runNow(handler); });
+        calls.deferToHandlerEnd([&calls, handler] { runNow(calls, handler); });
         return;
     }
-    runNow(handler);
+    runNow(calls, handler);
 }
 
-void runTick(FormTimer& timer, const std::function<void()>& tick)
+void runTick(LinkCalls& calls, FormTimer& timer, const std::function<void()>& tick)
 {
-    HandlerScope scope;
+    HandlerScope scope{calls};
     try {
         tick();
     } catch (...) {
@@ -119,10 +127,17 @@ void runTick(FormTimer& timer, const std::function<void()>& tick)
     }
 }
 
-void runLinkTick(FormTimer& timer, const std::function<void()>& tick)
+void runLinkTick(LinkCalls& calls, FormTimer& timer, const std::function<void()>& tick)
 {
-    if (LinkCalls::instance().mustWait()) return;
-    runTick(timer, tick);
+    if (calls.mustWait()) return;
+    runTick(calls, timer, tick);
+}
+
+const Handlers* handlersOf(const QObject* w)
+{
+    for (; w; w = w->parent())
+        if (const auto* h = dynamic_cast<const Handlers*>(w)) return h;
+    return nullptr;
 }
 
 }  // namespace qx::app

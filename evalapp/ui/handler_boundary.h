@@ -16,6 +16,8 @@
 #include <type_traits>
 #include <utility>
 
+class QObject;
+
 #include "evalapp/link/link_calls.h"
 #include "evalapp/ui/form_timer.h"
 
@@ -25,35 +27,35 @@ namespace qx::app {
 // unless a caption is given.
 void showHandlerError(std::exception_ptr error, const char* caption = nullptr);
 
-// Runs a handler inside the boundary; false when it failed. While a link call is in progress, or
-// while earlier actions still wait, the handler waits (see above) and the result is true. With a
-// key, a handler that comes while one with the same key waits is coalesced with it.
-bool runHandler(const std::function<void()>& handler, const void* key = nullptr,
+// Runs a handler inside the boundary; false when it failed. While a link call of calls is in
+// progress, or while earlier actions still wait, the handler waits (see above) and the result is
+// true. With a key, a handler that comes while one with the same key waits is coalesced with it.
+bool runHandler(LinkCalls& calls, const std::function<void()>& handler, const void* key = nullptr,
                 LinkCalls::Coalesce coalesce = LinkCalls::Coalesce::Earliest);
 // Runs a handler inside the boundary at once, ahead of every waiting action; while a link call is
 // in progress it runs as soon as the handler that made the call returns or comes to an idle point.
 // For what ends the program (the main window's close, a termination signal) and the close actions
 // it runs on its way.
-void runUrgently(const std::function<void()>& handler);
+void runUrgently(LinkCalls& calls, const std::function<void()>& handler);
 // Runs a handler inside the boundary once the handler in progress has returned (at once when none
 // runs): a window closed in the middle of one of the program's handlers (a box inside its Apply)
 // is unloaded then, never under that handler.
-void runAfterHandler(const std::function<void()>& handler);
+void runAfterHandler(LinkCalls& calls, const std::function<void()>& handler);
 
 // Runs a timer's tick inside the boundary; a failing tick disables the timer.
-void runTick(FormTimer& timer, const std::function<void()>& tick);
+void runTick(LinkCalls& calls, FormTimer& timer, const std::function<void()>& tick);
 // The same for a tick that uses the register link: while a link call is in progress or user
 // actions wait, the tick is skipped, so it never changes the link's variables under that call
 // and never runs ahead of the user.
-void runLinkTick(FormTimer& timer, const std::function<void()>& tick);
+void runLinkTick(LinkCalls& calls, FormTimer& timer, const std::function<void()>& tick);
 
 namespace detail {
 template <class F>
-auto boundaryHandler(F&& f, LinkCalls::Coalesce coalesce, const void* key = nullptr)
+auto boundaryHandler(LinkCalls& calls, F&& f, LinkCalls::Coalesce coalesce, const void* key = nullptr)
 {
     using Fn = std::decay_t<F>;
     auto shared = std::make_shared<Fn>(std::forward<F>(f));
-    return [shared, coalesce, key](auto&&... args) {
+    return [&calls, shared, coalesce, key](auto&&... args) {
         // The signal's arguments are kept with the call, which may run later.
         auto call = [shared, saved = std::make_tuple(std::decay_t<decltype(args)>(args)...)]() mutable {
             std::apply(
@@ -63,34 +65,57 @@ auto boundaryHandler(F&& f, LinkCalls::Coalesce coalesce, const void* key = null
                 },
                 saved);
         };
-        if (coalesce == LinkCalls::Coalesce::None) runHandler(call);
-        else runHandler(call, key ? key : shared.get(), coalesce);
+        if (coalesce == LinkCalls::Coalesce::None) runHandler(calls, call);
+        else runHandler(calls, call, key ? key : shared.get(), coalesce);
     };
 }
 }  // namespace detail
 
-// A handler for connect(): the callable wrapped in the boundary. It takes the signal's
-// arguments when it can, and none otherwise.
-template <class F>
-auto handler(F&& f)
-{
-    return detail::boundaryHandler(std::forward<F>(f), LinkCalls::Coalesce::None);
-}
+// What a window or a tab wires its handlers with: the boundary over the program's link calls.
+// The handlers it makes are for connect(): the callable wrapped in the boundary, taking the
+// signal's arguments when it can, and none otherwise.
+class Handlers {
+public:
+    explicit Handlers(LinkCalls& calls) : calls_(calls) {}
+    virtual ~Handlers() = default;
+    Handlers(const Handlers&) = delete;
+    Handlers& operator=(const Handlers&) = delete;
 
-// The same for the steps of a drag or slider move: while one step waits for a link call, later
-// steps are dropped, and the waiting step sends the position the control has when it runs.
-template <class F>
-auto dragHandler(F&& f)
-{
-    return detail::boundaryHandler(std::forward<F>(f), LinkCalls::Coalesce::Earliest);
-}
+    LinkCalls& linkCalls() const { return calls_; }
 
-// The same for a tab change or a selection change of one control (key: the control): while one
-// waits for a link call, a later one replaces it, so only the last one runs.
-template <class F>
-auto selectionHandler(const void* control, F&& f)
-{
-    return detail::boundaryHandler(std::forward<F>(f), LinkCalls::Coalesce::Latest, control);
-}
+    // A plain handler: each signal runs it once.
+    template <class F>
+    auto handler(F&& f) const
+    {
+        return detail::boundaryHandler(calls_, std::forward<F>(f), LinkCalls::Coalesce::None);
+    }
+    // The steps of a drag or slider move: while one step waits for a link call, later steps are
+    // dropped, and the waiting step sends the position the control has when it runs.
+    template <class F>
+    auto dragHandler(F&& f) const
+    {
+        return detail::boundaryHandler(calls_, std::forward<F>(f), LinkCalls::Coalesce::Earliest);
+    }
+    // A tab change or a selection change of one control (key: the control): while one waits for a
+    // link call, a later one replaces it, so only the last one runs.
+    template <class F>
+    auto selectionHandler(const void* control, F&& f) const
+    {
+        return detail::boundaryHandler(calls_, std::forward<F>(f), LinkCalls::Coalesce::Latest, control);
+    }
+
+    bool runHandler(const std::function<void()>& handler) const { return app::runHandler(calls_, handler); }
+    void runUrgently(const std::function<void()>& handler) const { app::runUrgently(calls_, handler); }
+    void runAfterHandler(const std::function<void()>& handler) const { app::runAfterHandler(calls_, handler); }
+    void runTick(FormTimer& timer, const std::function<void()>& tick) const { app::runTick(calls_, timer, tick); }
+    void runLinkTick(FormTimer& timer, const std::function<void()>& tick) const { app::runLinkTick(calls_, timer, tick); }
+
+private:
+    LinkCalls& calls_;
+};
+
+// The handlers of the widget w belongs to: its nearest ancestor (or itself) that wires its
+// handlers through the boundary; null when none does.
+const Handlers* handlersOf(const QObject* w);
 
 }  // namespace qx::app

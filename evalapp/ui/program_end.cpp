@@ -28,7 +28,7 @@ void endProgram(Program& program)
     skipOnError([&] { program.windows.unload("frmOpPoint"); });
     heatersOff(program);
     // The user actions still waiting for a link call are for windows that are going.
-    LinkCalls::instance().dropWaiting();
+    program.calls.dropWaiting();
     program.windows.endProgram();
     QCoreApplication::exit(0);
 }

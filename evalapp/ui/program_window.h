@@ -4,6 +4,8 @@
 // one of its own handlers, or while a link call runs the message loop).
 #pragma once
 
+#include <utility>
+
 #include <QCloseEvent>
 
 #include "evalapp/link/window_registry.h"
@@ -14,9 +16,13 @@
 namespace qx::app {
 
 template <class Widget>
-class QtProgramWindow : public Widget, public ProgramWindow {
+class QtProgramWindow : public Widget, public ProgramWindow, public Handlers {
 public:
-    using Widget::Widget;
+    // Its handlers run in the boundary over calls, the program's link calls.
+    template <class... Args>
+    explicit QtProgramWindow(LinkCalls& calls, Args&&... args) : Widget(std::forward<Args>(args)...), Handlers(calls)
+    {
+    }
 
     void showModeless() override
     {

@@ -39,7 +39,7 @@ extern "C" void onTerminationSignal(int)
 
 void closeProgram(Program& program)
 {
-    runUrgently([&program] {
+    runUrgently(program.calls, [&program] {
         WindowRegistry& windows = program.windows;
         if (windows.ended()) return;
         if (auto* main = dynamic_cast<QWidget*>(windows.find("MainForm"))) {

@@ -77,7 +77,7 @@ QPixmap welcomePicture()
 }  // namespace
 
 InitForm::InitForm(Program& program, StartUpWindowSource startUpWindow)
-    : program_(program), startUpWindow_(std::move(startUpWindow)), search_(program.link)
+    : QtProgramWindow(program.calls), program_(program), startUpWindow_(std::move(startUpWindow)), search_(program.link)
 {
     buildControls();
 }

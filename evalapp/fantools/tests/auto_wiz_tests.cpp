@@ -166,9 +166,9 @@ TEST_F(AutoWizTest, RedrawTickReadsTheLimitsAndSkipsWhileTheLinkIsBusy)
     follow(0, 1);
     frmAutoWiz& w = openWizard();
     clearBus();
-    LinkCalls::instance().callBegins();  // a link call in progress
+    program().calls.callBegins();  // a link call in progress
     emit w.tmrUpdateTemp->Timer();
-    LinkCalls::instance().callEnds();
+    program().calls.callEnds();
     EXPECT_TRUE(registersRead().empty());
     emit w.tmrUpdateTemp->Timer();
     EXPECT_EQ(registersRead(), (std::vector<int>{0x50, 0x4E, 0x52, 0x51, 0x4F, 0x53}));

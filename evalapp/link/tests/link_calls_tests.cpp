@@ -203,11 +203,11 @@ TEST(LinkCalls, AnIdlePointOfAHandlerRunsWhatWaitedForItsOwnCalls)
 // A link call that fails leaves the link free; the busy mark of an outer call is kept.
 TEST(LinkCalls, AFailedLinkCallLeavesTheLinkFree)
 {
-    LinkCalls& calls = LinkCalls::instance();
+    LinkCalls calls;
     try {
-        LinkBusyScope outer;
+        LinkBusyScope outer{calls};
         try {
-            LinkBusyScope inner;
+            LinkBusyScope inner{calls};
             throw std::runtime_error("transfer");
         } catch (const std::runtime_error&) {
         }

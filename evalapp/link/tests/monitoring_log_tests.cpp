@@ -306,22 +306,22 @@ TEST_F(MonitoringLogTest, RowsEverySecondUntilUnticked)
 TEST_F(MonitoringLogTest, AnUntickDuringTheLogsOwnReadStopsItAtItsFirstWait)
 {
     const fs::path file = dir / "run.xls";
-    window.onPwmRead = [this] {
-        LinkCalls& calls = LinkCalls::instance();
+    LinkCalls calls;
+    window.onPwmRead = [this, &calls] {
         calls.callBegins();
         calls.defer([this] { log.Check3_Click(0); });
         calls.callEnds();
     };
     stopAfter(3.5);                         // so that a log the untick does not reach still ends
-    LinkCalls::instance().handlerBegins();  // the log starts in its button's handler
+    calls.handlerBegins();  // the log starts in its button's handler
     host.dialogs.answer(file.string());
     log.MakeLog_CMD_Click();
-    LinkCalls::instance().handlerEnds();
+    calls.handlerEnds();
     while (log.logging()) host::processEvents();
 
     EXPECT_EQ(bytesOf(file), kDefaultHeader + "\r\n" + " 0" + kRowValues + "Total:  0\r\n");
     expectIdle();
-    EXPECT_EQ(LinkCalls::instance().waiting(), 0u);
+    EXPECT_EQ(calls.waiting(), 0u);
     EXPECT_TRUE(host.boxes.shown.empty());
 }
 

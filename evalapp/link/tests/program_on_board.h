@@ -37,7 +37,7 @@ public:
 // at each call.
 class RecordingDisplay final : public BoardDisplay {
 public:
-    RecordingDisplay() = default;
+    explicit RecordingDisplay(const LinkCalls& linkCalls) : linkCalls_(linkCalls) {}
     void Show_25V_Item(bool visible) override { record(visible ? "2.5V shown" : "2.5V hidden"); }
     void Show_Strip2() override { record("Strip2 shown"); }
     std::vector<std::string> calls;
@@ -47,8 +47,10 @@ private:
     void record(std::string call)
     {
         calls.push_back(std::move(call));
-        linkBusyAtCall.push_back(LinkCalls::instance().busy());
+        linkBusyAtCall.push_back(linkCalls_.busy());
     }
+
+    const LinkCalls& linkCalls_;
 };
 
 // The board's bus log as transfers: "5C[67]<-A5" write byte data, "5C[67]->A5" read byte data
@@ -74,7 +76,7 @@ protected:
     sim::Board& board = machine.board();
     Program program;
     ProgramState& s = program.state;
-    RecordingDisplay display;
+    RecordingDisplay display{program.calls};
 };
 
 }  // namespace qx::app::testing

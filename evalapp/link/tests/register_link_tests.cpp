@@ -32,7 +32,7 @@ TEST_F(RegisterLinkTest, ReadLeavesTheChipsByteInReadValue)
     EXPECT_EQ(busTransfers(), (Transfers{"5C[3E]->41", "5C[30]->FF"}));
     EXPECT_EQ(s.Reg_Address, 0x30);
     EXPECT_EQ(s.Reg_Write_Value, 0x1234);
-    EXPECT_FALSE(LinkCalls::instance().busy());
+    EXPECT_FALSE(program.calls.busy());
 }
 
 TEST_F(RegisterLinkTest, WriteSendsTheLowByteAndReadsTheRegisterBack)
@@ -112,7 +112,7 @@ TEST_F(RegisterLinkTest, AddressOutsideAByteFailsBeforeAnythingIsSent)
             EXPECT_TRUE(board.log().empty()) << board.log().text();
             EXPECT_EQ(s.Reg_Read_Value, 0x55);
             EXPECT_EQ(s.Register_Table, tableBefore);
-            EXPECT_FALSE(LinkCalls::instance().busy());
+            EXPECT_FALSE(program.calls.busy());
         }
     }
     EXPECT_EQ(board.chip().peek(0x50), sim::Qx3350::powerOnValue(0x50));
@@ -207,7 +207,7 @@ TEST_F(RegisterLinkTest, ComLinkThatCannotBeCreatedFailsTheCallAndIsTriedAgain)
     }
     EXPECT_THROW(fresh.link.Send_Byte(0x90, 1), AutomationError);
     EXPECT_FALSE(fresh.state.Com_Link);
-    EXPECT_FALSE(LinkCalls::instance().busy());
+    EXPECT_FALSE(program.calls.busy());
     EXPECT_TRUE(board.log().empty());
 
     com::clearBindFailures();
@@ -231,7 +231,7 @@ TEST_F(RegisterLinkTest, EmptyPrinterPortIsAnObjectNotSetError)
             EXPECT_TRUE(e.is(ErrorCode::ObjectNotSet)) << e.what();
         }
     }
-    EXPECT_FALSE(LinkCalls::instance().busy());
+    EXPECT_FALSE(program.calls.busy());
 }
 
 // The motherboard road: the chip's registers go to the motherboard host, the switch devices stay
@@ -262,7 +262,7 @@ TEST_F(RegisterLinkOnMotherboardTest, RegistersGoThroughTheHostControllerSwitche
         EXPECT_NE(hostLog.find("W3E"), std::string::npos) << hostLog;
         EXPECT_NE(hostLog.find("W4E"), std::string::npos) << hostLog;
         EXPECT_TRUE(board.log().empty()) << board.log().text();  // no chip traffic on the board bus
-        EXPECT_FALSE(LinkCalls::instance().busy());
+        EXPECT_FALSE(program.calls.busy());
 
         program.link.Send_Byte(0x94, 0x3F);
         EXPECT_EQ(board.switchState(0x94), 0x3F);
@@ -282,14 +282,12 @@ public:
     void processEvents() override
     {
         clock_.advance(0.01);
-        ProgramState& s = program_.state;
-        if (LinkCalls::instance().busy()) {
+        if (program_.calls.busy()) {
             ++skipped;
             return;
         }
         ++ran;
-        s.Reg_Address = 0x25;  // the poll reads a temperature
-        program_.link.Read_Register();
+        program_.link.read(0x25);  // the poll reads a temperature
     }
     int skipped = 0;
     int ran = 0;
@@ -320,7 +318,7 @@ TEST_F(RegisterLinkTest, TimerTicksInsideALinkCallAreSkipped)
     EXPECT_EQ(busTransfers(), (Transfers{"5C[64]->80", "5C[64]<-81", "5C[64]->81", "90<-00", "90->00"}));
 
     // Between link calls the tick runs.
-    EXPECT_FALSE(LinkCalls::instance().busy());
+    EXPECT_FALSE(program.calls.busy());
     host::processEvents();
     EXPECT_EQ(loop.ran, 1);
     EXPECT_EQ(s.Reg_Address, 0x25);
