@@ -89,7 +89,7 @@ void BM_PortReadEngineOnly(benchmark::State& state)
     auto kit = std::make_shared<CountingKit>();
     Engine engine(kit);
     engine.InitialiseProtocol();
-    engine.bus.ArbitrationOn = state.range(0) != 0;
+    engine.bus.settings.ArbitrationOn = state.range(0) != 0;
     kit->accesses = 0;
     const auto t0 = std::chrono::steady_clock::now();
     for (auto _ : state) {

@@ -82,13 +82,13 @@ public:
         protocol->SMBusProtocallError().subscribe([this](int16_t number, std::string text) {
             events.push_back({number, std::move(text)});
         });
-        engine->bus.randomSource = [this] {
+        engine->bus.setRandomSource([this] {
             ++randomsDrawn;
             if (randoms.empty()) return 0.0;
             const double r = randoms.front();
             randoms.pop_front();
             return r;
-        };
+        });
         clearRecords();
     }
     ~SimBoardFixture()
