@@ -29,6 +29,7 @@
 #include "comport/src/engine.h"
 #include "platform/com/com.h"
 #include "platform/host/host.h"
+#include "sim/backends.h"
 #include "sim/machine.h"
 #include "tests/support/fake_host.h"
 
@@ -88,7 +89,7 @@ void BM_PortReadEngineOnly(benchmark::State& state)
     auto kit = std::make_shared<CountingKit>();
     Engine engine(kit);
     engine.InitialiseProtocol();
-    engine.bus.ArbitrationOn = state.range(0) != 0;
+    engine.bus.settings.ArbitrationOn = state.range(0) != 0;
     kit->accesses = 0;
     const auto t0 = std::chrono::steady_clock::now();
     for (auto _ : state) {
@@ -106,6 +107,7 @@ BENCHMARK(BM_PortReadEngineOnly)->ArgName("checks")->Arg(0)->Arg(1);
 
 void BM_PortReadWholeStack(benchmark::State& state)
 {
+    qx::sim::installSimulatedBackends();
     qx::sim::Machine::resetToDefault("wiring=plain,chip=0x5C");
     qx::com::failLibrary("KVNMbComms", 48, "not used here");  // the motherboard road stays out
     Engine::resetDefaultInstance();
@@ -127,6 +129,7 @@ BENCHMARK(BM_PortReadWholeStack);
 void BM_MotherboardRead(benchmark::State& state)
 {
     const char* bridge = state.range(0) == 0 ? "piix4" : "ali";
+    qx::sim::installSimulatedBackends();
     qx::sim::Machine::resetToDefault(std::string("bridge=") + bridge);
     Engine::resetDefaultInstance();
     {

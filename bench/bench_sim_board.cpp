@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "platform/parport/parport2k.h"
+#include "sim/backends.h"
 #include "sim/board.h"
 #include "sim/line_master.h"
 #include "sim/machine.h"
@@ -28,6 +29,7 @@ struct CountingKitIo {
 
 void prepare(Wiring wiring)
 {
+    installSimulatedBackends();
     Machine::resetInstance();
     installBoard(Machine::instance(), {wiring});
     ClaimParallelPort(1, -1);

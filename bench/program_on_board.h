@@ -8,6 +8,7 @@
 #include "common/bool16.h"
 #include "comport/src/engine.h"
 #include "evalapp/link/program.h"
+#include "sim/backends.h"
 #include "sim/board.h"
 #include "sim/machine.h"
 
@@ -15,6 +16,7 @@ namespace qx::bench {
 
 inline std::unique_ptr<qx::app::Program> programOnPlainBoard()
 {
+    qx::sim::installSimulatedBackends();
     qx::sim::Machine::resetToDefault("wiring=plain,chip=0x5C");
     qx::comport::Engine::resetDefaultInstance();
     auto program = std::make_unique<qx::app::Program>();

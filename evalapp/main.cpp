@@ -11,9 +11,13 @@
 #include "evalapp/ui/termination_signals.h"
 #include "evalapp/wizard/init_form.h"
 #include "platform/host/qt/qt_host.h"
+#include "sim/backends.h"
 
 int main(int argc, char** argv)
 {
+    // Outside hardware mode every port the program and its libraries reach is the simulated
+    // machine's.
+    qx::sim::installSimulatedBackends();
     QApplication app(argc, argv);
     // The program ends only through its own end (heaters off first), never because the last
     // window closed.

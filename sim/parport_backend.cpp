@@ -1,26 +1,26 @@
 // The parallel-port kit's simulated backend: the simulated machine's kit.
 #include "common/errors.h"
-#include "platform/parport/backend.h"
+#include "sim/backends.h"
 #include "sim/machine.h"
 #include "sim/parallel_port.h"
 
-namespace qx::parport {
+namespace qx::sim {
 
 namespace {
 
-sim::ParallelKit& simKit()
+ParallelKit& simKit()
 {
-    sim::ParallelKit& kit = sim::Machine::instance().parallelKit();
+    ParallelKit& kit = Machine::instance().parallelKit();
     if (kit.missing()) throw AutomationError(ErrorCode::LibraryNotLoadable, "libparport2k.so");
     return kit;
 }
 
-class SimulatedKitBackend final : public Backend {
+class SimulatedKitBackend final : public parport::Backend {
 public:
     int32_t portCount() override { return simKit().portCount(); }
     bool portBase(int32_t number, uint32_t& base) override
     {
-        const sim::ParallelPort* port = simKit().port(number);
+        const ParallelPort* port = simKit().port(number);
         if (!port) return false;
         base = port->base();
         return true;
@@ -33,10 +33,10 @@ public:
 
 }  // namespace
 
-Backend& simulatedBackend()
+parport::Backend& parportBackend()
 {
     static SimulatedKitBackend backend;
     return backend;
 }
 
-}  // namespace qx::parport
+}  // namespace qx::sim

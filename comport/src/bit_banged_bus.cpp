@@ -20,79 +20,80 @@ std::function<double()> seededUniform()
 }
 }  // namespace
 
-BitBangedBus::BitBangedBus(ParallelPort& port, BusyFlag& busy) : randomSource(seededUniform()), port_(port), busy_(busy)
+BitBangedBus::BitBangedBus(ParallelPort& port, BusyFlag& busy) : port_(port), busy_(busy)
 {
+    run_.randomSource = seededUniform();
 }
 
 // ---- Settings ----------------------------------------------------------------------------------
 
 void BitBangedBus::SetBitsToStayHigh(uint8_t mask)
 {
-    BitsToStayHigh = mask;
+    settings.BitsToStayHigh = mask;
     PortClaim claim(port_, PortClaim::When::Always);
     if (claim) WriteLine(LineIdle);
 }
 
 void BitBangedBus::SetOrBits(uint8_t mask)
 {
-    OrBits = mask;
+    settings.OrBits = mask;
     SetBitsToStayHigh(mask);
 }
 
 void BitBangedBus::SetDataInverted(Bool16 value)
 {
-    DataInverted = value;
-    if (value.raw == Bool16::True) lineTable = LineTable::inverted();
-    else if (value.raw == Bool16::False) lineTable = LineTable::plain();
+    settings.DataInverted = value;
+    if (value.raw == Bool16::True) run_.lineTable = LineTable::inverted();
+    else if (value.raw == Bool16::False) run_.lineTable = LineTable::plain();
 }
 
 void BitBangedBus::SetFrameDelay(float value)
 {
     if (!(value >= 0.0f)) value = 0.0f;  // negative or not a number
     if (value > kMaxFrameDelay) value = kMaxFrameDelay;
-    FrameDelay = value;
+    settings.FrameDelay = value;
 }
 
 void BitBangedBus::InitialiseProtocol()
 {
-    MaxArbitrationDenials = 20;
-    lineTable = LineTable::inverted();
-    BitsToStayHigh = 0;
-    Delay = 0.0f;
-    ActAsMaster = false;
+    settings.MaxArbitrationDenials = 20;
+    run_.lineTable = LineTable::inverted();
+    settings.BitsToStayHigh = 0;
+    settings.Delay = 0.0f;
+    settings.ActAsMaster = false;
 }
 
 // ---- Lines and checks --------------------------------------------------------------------------
 
 bool BitBangedBus::CheckLineState(LineCheck check)
 {
-    if (!ArbitrationOn) return false;
+    if (!settings.ArbitrationOn) return false;
     switch (check) {
-    case LineCheck::BothLow: abortFlag = !lines_.show(LineBothLow); break;
-    case LineCheck::SclLow: abortFlag = !lines_.show(LineSclLow); break;
-    case LineCheck::SdaLow: abortFlag = !lines_.show(LineSdaLow); break;
-    case LineCheck::Idle: abortFlag = !lines_.show(LineIdle); break;
-    case LineCheck::SclHigh: abortFlag = !lines_.sclHigh(); break;
+    case LineCheck::BothLow: run_.abortFlag = !lines_.show(LineBothLow); break;
+    case LineCheck::SclLow: run_.abortFlag = !lines_.show(LineSclLow); break;
+    case LineCheck::SdaLow: run_.abortFlag = !lines_.show(LineSdaLow); break;
+    case LineCheck::Idle: run_.abortFlag = !lines_.show(LineIdle); break;
+    case LineCheck::SclHigh: run_.abortFlag = !lines_.sclHigh(); break;
     }
-    return abortFlag;
+    return run_.abortFlag;
 }
 
 bool BitBangedBus::SclHighTest()
 {
-    if (!ArbitrationOn) return false;
+    if (!settings.ArbitrationOn) return false;
     if (lines_.sclHigh()) return false;
-    abortFlag = true;
+    run_.abortFlag = true;
     return true;
 }
 
-bool BitBangedBus::lineStateMatches(LineState state) { return !ArbitrationOn || lines_.show(state); }
+bool BitBangedBus::lineStateMatches(LineState state) { return !settings.ArbitrationOn || lines_.show(state); }
 
 // ---- Pauses ------------------------------------------------------------------------------------
 
 void BitBangedBus::pause(float v)
 {
     if (v == 0.0f || std::isnan(v)) return;
-    if (RelativeDelayOn) {
+    if (settings.RelativeDelayOn) {
         if (v <= 0.0f) return;
         double turns = 0.0;
         do {
@@ -106,17 +107,17 @@ void BitBangedBus::pause(float v)
     while (t0 + static_cast<double>(v) > clock.monotonicSeconds()) host::processEvents();
 }
 
-void BitBangedBus::FrameDelayWait() { pause(FrameDelay); }
+void BitBangedBus::FrameDelayWait() { pause(settings.FrameDelay); }
 
 void BitBangedBus::RandomBackOff()
 {
-    double r = randomSource ? randomSource() : 0.0;
+    double r = run_.randomSource ? run_.randomSource() : 0.0;
     if (!(r >= 0.0 && r < 1.0)) r = 0.0;  // a source that leaves [0, 1) waits least
     const auto milliseconds = static_cast<uint32_t>(std::floor(r * 0.01 * 1000.0));
     host::Clock& clock = host::hostClock();
     const uint32_t start = clock.tickCount();
     while (clock.tickCount() - start < milliseconds) host::processEvents();
-    ++attemptCount;
+    ++run_.attemptCount;
 }
 // ---- Primitives --------------------------------------------------------------------------------
 
@@ -185,7 +186,7 @@ void BitBangedBus::ClockOutByte(uint8_t value)
 
 uint8_t BitBangedBus::ClockInByte()
 {
-    const uint8_t sdaBit = VideoSoftware ? kVideoSdaStatusBit : kSdaStatusBit;
+    const uint8_t sdaBit = settings.VideoSoftware ? kVideoSdaStatusBit : kSdaStatusBit;
     uint8_t value = 0;
     WriteLine(LineBothLow);
     for (int i = 0; i < 8; ++i) {
@@ -260,17 +261,17 @@ namespace {
 // Clears the bus's abort state when a transfer ends, on every way out.
 class AbortStateClear {
 public:
-    explicit AbortStateClear(BitBangedBus& bus) : bus_(bus) {}
+    explicit AbortStateClear(BusRunState& state) : state_(state) {}
     ~AbortStateClear()
     {
-        bus_.abortFlag = false;
-        bus_.attemptCount = 0;
+        state_.abortFlag = false;
+        state_.attemptCount = 0;
     }
     AbortStateClear(const AbortStateClear&) = delete;
     AbortStateClear& operator=(const AbortStateClear&) = delete;
 
 private:
-    BitBangedBus& bus_;
+    BusRunState& state_;
 };
 }  // namespace
 
@@ -283,16 +284,16 @@ template <class Attempt>
 void BitBangedBus::runTransfer(Result& result, Shape shape, Attempt&& attempt)
 {
     BusyScope busy(busy_);
-    const AbortStateClear clearAtEnd(*this);
+    const AbortStateClear clearAtEnd(run_);
     PortClaim claim(port_, shape.claim);
     if (!claim) {
         result.outcome = Outcome::NotClaimed;
         return;
     }
     while (!attempt()) {
-        if (attemptCount >= MaxArbitrationDenials) {
+        if (run_.attemptCount >= settings.MaxArbitrationDenials) {
             result.outcome = Outcome::GaveUp;
-            result.attempts = attemptCount;
+            result.attempts = run_.attemptCount;
             return;
         }
         if (shape.releaseForBackOff) {
@@ -300,10 +301,10 @@ void BitBangedBus::runTransfer(Result& result, Shape shape, Attempt&& attempt)
             claim.release();
         }
         RandomBackOff();
-        abortFlag = false;
+        run_.abortFlag = false;
         if (shape.releaseForBackOff && !claim.claimAgain()) {
             result.outcome = Outcome::GaveUp;  // the port was lost between attempts
-            result.attempts = attemptCount;
+            result.attempts = run_.attemptCount;
             return;
         }
     }
@@ -316,21 +317,21 @@ void BitBangedBus::runTransfer(Result& result, Shape shape, Attempt&& attempt)
 bool BitBangedBus::startOk()
 {
     SendStartBit();
-    return !abortFlag;
+    return !run_.abortFlag;
 }
 
 bool BitBangedBus::sendAcked(uint8_t byte)
 {
     ClockOutByte(byte);
-    if (abortFlag) return false;
+    if (run_.abortFlag) return false;
     ClockAck();
-    return !abortFlag;
+    return !run_.abortFlag;
 }
 
 bool BitBangedBus::stopOk()
 {
     SendStopBit();
-    return !abortFlag;
+    return !run_.abortFlag;
 }
 
 // START, the device address for read, one byte in, NACK, STOP. The byte lands in value as soon
@@ -339,10 +340,10 @@ bool BitBangedBus::readOneByteOk(uint8_t deviceAddress, uint32_t& value)
 {
     if (!startOk() || !sendAcked(static_cast<uint8_t>(deviceAddress | 1))) return false;
     value = ClockInByte();
-    if (abortFlag) return false;
+    if (run_.abortFlag) return false;
     BitDelayWait();
     SendNAck();
-    if (abortFlag) return false;
+    if (run_.abortFlag) return false;
     BitDelayWait();
     return stopOk();
 }
@@ -362,7 +363,7 @@ BitBangedBus::Result BitBangedBus::PortRead(uint8_t deviceAddress, uint8_t addre
     runTransfer(r, kPortTransfer, [&] {
         r.value = 0;
         if (!startOk() || !sendAcked(deviceAddress) || !sendAcked(addressPointer)) return false;
-        if (RepeatedStart) {
+        if (settings.RepeatedStart) {
             WriteLine(LineSclLow);
             if (!lineStateMatches(LineSclLow)) return false;
             BitDelayWait();
@@ -401,13 +402,13 @@ BitBangedBus::Result BitBangedBus::ReadWord(uint8_t deviceAddress, uint8_t addre
         SendStopBit();  // the START is made before the STOP's result is looked at
         if (!startOk() || !sendAcked(static_cast<uint8_t>(deviceAddress | 1))) return false;
         first = ClockInByte();
-        if (abortFlag) return false;
+        if (run_.abortFlag) return false;
         SendMAck();
-        if (abortFlag) return false;
+        if (run_.abortFlag) return false;
         second = ClockInByte();
-        if (abortFlag) return false;
+        if (run_.abortFlag) return false;
         SendNAck();
-        if (abortFlag) return false;
+        if (run_.abortFlag) return false;
         return stopOk();
     });
     r.value = static_cast<uint32_t>(first * 256 + second);
@@ -447,9 +448,9 @@ uint8_t pecStep(uint8_t crc, uint8_t byte)
 uint8_t BitBangedBus::ComputePEC(BlockFields& fields, std::span<const uint8_t> bytes)
 {
     uint8_t crc = 0;
-    for (size_t i = 0; i < bytes.size() && i < pecSteps.size(); ++i) {
+    for (size_t i = 0; i < bytes.size() && i < run_.pecSteps.size(); ++i) {
         crc = pecStep(crc, bytes[i]);
-        pecSteps[i] = crc;
+        run_.pecSteps[i] = crc;
     }
     fields.FinalPEC = crc;
     return crc;
@@ -457,37 +458,37 @@ uint8_t BitBangedBus::ComputePEC(BlockFields& fields, std::span<const uint8_t> b
 
 BitBangedBus::Result BitBangedBus::BlockRead(BlockFields& fields)
 {
-    const auto writeAddress = static_cast<uint8_t>(DeviceAddress & 0xFE);
-    const auto readAddress = static_cast<uint8_t>(DeviceAddress | 1);
+    const auto writeAddress = static_cast<uint8_t>(settings.DeviceAddress & 0xFE);
+    const auto readAddress = static_cast<uint8_t>(settings.DeviceAddress | 1);
     Result r;
     runTransfer(r, kBlockTransfer, [&] {
         r.outcome = Outcome::Done;
         fields.buffer[0] = readAddress;
         if (!startOk() || !sendAcked(writeAddress) || !sendAcked(kBlockReadCommand)) return false;
         SendPreStart();
-        if (abortFlag || !startOk() || !sendAcked(readAddress)) return false;
+        if (run_.abortFlag || !startOk() || !sendAcked(readAddress)) return false;
         fields.count = ClockInByte();
-        if (abortFlag) return false;
+        if (run_.abortFlag) return false;
         if (fields.count != kBlockLength) {
             // Not acknowledged, so the device lets go of the bus; then STOP.
             r.outcome = Outcome::WrongCount;
             SendNAck();
-            return !abortFlag && stopOk();
+            return !run_.abortFlag && stopOk();
         }
         SendMAck();
-        if (abortFlag) return false;
+        if (run_.abortFlag) return false;
         for (size_t i = 2; i < 2 + kBlockLength; ++i) {
             fields.buffer[i] = ClockInByte();
-            if (abortFlag) return false;
+            if (run_.abortFlag) return false;
             if (i + 1 < 2 + kBlockLength || fields.UsePEC) SendMAck();
             else SendNAck();
-            if (abortFlag) return false;
+            if (run_.abortFlag) return false;
         }
         if (fields.UsePEC) {
             fields.receivedPec = ClockInByte();
-            if (abortFlag) return false;
+            if (run_.abortFlag) return false;
             SendNAck();
-            if (abortFlag) return false;
+            if (run_.abortFlag) return false;
         }
         if (!stopOk()) return false;
         if (fields.UsePEC) {
@@ -504,27 +505,27 @@ BitBangedBus::Result BitBangedBus::BlockRead(BlockFields& fields)
 BitBangedBus::Result BitBangedBus::BlockWrite(BlockFields& fields, std::span<const uint8_t> data)
 {
     // Address as sent, command, count, data: what the PEC covers.
-    std::vector<uint8_t> frame = {static_cast<uint8_t>(DeviceAddress & 0xFE), kBlockWriteCommand,
+    std::vector<uint8_t> frame = {static_cast<uint8_t>(settings.DeviceAddress & 0xFE), kBlockWriteCommand,
                                   static_cast<uint8_t>(data.size())};
     frame.insert(frame.end(), data.begin(), data.end());
     Result r;
     runTransfer(r, kBlockTransfer, [&] {
         SendPreStart();
-        if (abortFlag || !startOk()) return false;
+        if (run_.abortFlag || !startOk()) return false;
         for (size_t k = 0; k < 3; ++k)
             if (!sendAcked(frame[k])) return false;
         for (size_t k = 3; k < frame.size(); ++k) {
             ClockOutByte(frame[k]);
-            if (abortFlag) return false;
+            if (run_.abortFlag) return false;
             if (fields.BlockWriteWaitAck) ClockSlowAck();
             else ClockAck();
-            if (abortFlag) return false;
+            if (run_.abortFlag) return false;
         }
         if (fields.UsePEC) {
             ClockOutByte(ComputePEC(fields, frame));
-            if (abortFlag) return false;
+            if (run_.abortFlag) return false;
             fields.PECOK = ClockPecAck();
-            if (abortFlag) return false;
+            if (run_.abortFlag) return false;
         }
         return stopOk();
     });
@@ -543,11 +544,11 @@ BitBangedBus::Result BitBangedBus::MemoryFrame(std::span<const FrameStep> steps)
             case FrameStep::Start: SendStartBit(); break;
             case FrameStep::Send:
                 ClockOutByte(step.byte);
-                if (!abortFlag) ClockAck();
+                if (!run_.abortFlag) ClockAck();
                 break;
             case FrameStep::SendUnacked:
                 ClockOutByte(step.byte);
-                if (!abortFlag) SendNAck();
+                if (!run_.abortFlag) SendNAck();
                 break;
             case FrameStep::Stop: SendStopBit(); break;
             case FrameStep::StopThenStart:
@@ -556,10 +557,10 @@ BitBangedBus::Result BitBangedBus::MemoryFrame(std::span<const FrameStep> steps)
                 break;
             case FrameStep::Receive:
                 r.value = ClockInByte();
-                if (!abortFlag) SendNAck();
+                if (!run_.abortFlag) SendNAck();
                 break;
             }
-            if (abortFlag) return false;
+            if (run_.abortFlag) return false;
         }
         return true;
     });

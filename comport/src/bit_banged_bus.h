@@ -2,8 +2,9 @@
 // (START, STOP, bytes, acknowledges), the pauses, the byte and word transfers, the block
 // transfers with their packet error code, the board memory's frames and WaitAck. Every transfer
 // runs again after a random back-off when one of its line checks fails, up to
-// MaxArbitrationDenials times. The bus drives its two lines through PortLines and holds the port
-// for each transfer or public primitive with a PortClaim.
+// MaxArbitrationDenials times. The settings the users set and read are one struct (BusSettings),
+// apart from what the bus keeps while it runs (BusRunState). The bus drives its two lines through
+// PortLines and holds the port for each transfer or public primitive with a PortClaim.
 #pragma once
 
 #include <array>
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "common/bool16.h"
@@ -60,6 +62,44 @@ struct FrameStep {
 // One step of the SMBus packet error code (CRC-8, polynomial 0x07, most significant bit first).
 uint8_t pecStep(uint8_t crc, uint8_t byte);
 
+// The bus's settings: the properties the communications objects' users set and read, under their
+// own names. Setting BitsToStayHigh, OrBits, DataInverted or FrameDelay does more than store the
+// value: those go through the bus's Set functions.
+struct BusSettings {
+    uint8_t DeviceAddress = 0;
+    uint8_t BitsToStayHigh = 0;
+    uint8_t OrBits = 0;
+    Bool16 DataInverted;
+    float Delay = 0.0f;
+    float FrameDelay = 0.0f;
+    bool RelativeDelayOn = false;
+    bool RepeatedStart = false;
+    bool VideoSoftware = false;
+    bool ArbitrationOn = false;
+    int16_t MaxArbitrationDenials = 20;
+    // Stored only.
+    bool ActAsMaster = false;
+    uint8_t AddressPointer = 0;
+    bool ThereWasNoAck = false;
+    bool CheckForAck = false;
+};
+
+// What the bus keeps while it runs.
+struct BusRunState {
+    // The wiring table in force: DataInverted True or False loads one, creating an SMBusProtocall
+    // the inverted one.
+    LineTable lineTable = LineTable::inverted();
+    // Set by a failed line check; cleared after each back-off and when a transfer ends.
+    bool abortFlag = false;
+    // The back-offs made so far; 0 again when a transfer ends or a primitive gets the port.
+    int16_t attemptCount = 0;
+    // The running PEC after each byte of the last computation.
+    BlockArray pecSteps{};
+    // Uniform in [0, 1): the back-off's pseudo-random source (a seeded generator unless a host
+    // or test puts its own).
+    std::function<double()> randomSource;
+};
+
 class BitBangedBus {
 public:
     BitBangedBus(ParallelPort& port, BusyFlag& busy);
@@ -68,30 +108,7 @@ public:
 
     // ---- Settings ----------------------------------------------------------------------------
 
-    uint8_t DeviceAddress = 0;
-    uint8_t BitsToStayHigh = 0;
-    uint8_t OrBits = 0;
-    Bool16 DataInverted;
-    LineTable lineTable = LineTable::inverted();
-    float Delay = 0.0f;
-    float FrameDelay = 0.0f;
-    bool RelativeDelayOn = false;
-    bool RepeatedStart = false;
-    bool VideoSoftware = false;
-    bool ArbitrationOn = false;
-    int16_t MaxArbitrationDenials = 20;
-    bool abortFlag = false;
-    int16_t attemptCount = 0;
-    // The running PEC after each byte of the last computation.
-    BlockArray pecSteps{};
-    // Uniform in [0, 1): the back-off's pseudo-random source (a seeded generator unless a host
-    // or test puts its own).
-    std::function<double()> randomSource;
-    // Stored only.
-    bool ActAsMaster = false;
-    uint8_t AddressPointer = 0;
-    bool ThereWasNoAck = false;
-    bool CheckForAck = false;
+    BusSettings settings;
 
     // Keeps the mask and writes the idle state with it at once (claiming even a held port).
     void SetBitsToStayHigh(uint8_t mask);
@@ -101,13 +118,21 @@ public:
     // The bus's part of what creating an SMBusProtocall does to the shared state.
     void InitialiseProtocol();
 
+    // ---- Running state -----------------------------------------------------------------------
+
+    const LineTable& lineTable() const { return run_.lineTable; }
+    bool abortFlag() const { return run_.abortFlag; }
+    int16_t attemptCount() const { return run_.attemptCount; }
+    const BlockArray& pecSteps() const { return run_.pecSteps; }
+    void setRandomSource(std::function<double()> source) { run_.randomSource = std::move(source); }
+
     // ---- Primitives (each leaves the abort flag set when one of its checks failed) -----------
 
     // What lines_.drive does, with the bus's own table and bits taken straight from its fields:
     // the hot path of every transfer, so no reference is followed per write.
     void WriteLine(LineState state)
     {
-        port_.GuardedWrite(port_.PortAddress, lineTable.driveByte(state, BitsToStayHigh));
+        port_.GuardedWrite(port_.PortAddress, run_.lineTable.driveByte(state, settings.BitsToStayHigh));
     }
     // Reads nothing and passes while ArbitrationOn is False. True when it failed.
     bool CheckLineState(LineCheck check);
@@ -126,7 +151,7 @@ public:
     // pause, which waits no more for it than for zero.
     void BitDelayWait()
     {
-        if (std::bit_cast<uint32_t>(Delay) != 0) pause(Delay);
+        if (std::bit_cast<uint32_t>(settings.Delay) != 0) pause(settings.Delay);
     }
     void FrameDelayWait();
     // An acknowledge clock that keeps SCL released until kSlowAckTime after it began.
@@ -136,7 +161,7 @@ public:
     // Waits 0 to 9 ms (the random source's r * 0.01 * 1000, rounded down) on the millisecond
     // clock, one message-loop turn per poll; then counts one attempt.
     void RandomBackOff();
-    // The CRC over the bytes, kept step by step in pecSteps; FinalPEC takes the result.
+    // The CRC over the bytes, kept step by step in the PEC steps; FinalPEC takes the result.
     uint8_t ComputePEC(BlockFields& fields, std::span<const uint8_t> bytes);
 
     // A public primitive: refused during a transfer, holds the port for its run (PortClaim) and
@@ -145,7 +170,7 @@ public:
     void RunPrimitive(Fn&& primitive)
     {
         BusyScope busy(busy_);
-        PortClaim claim(port_, PortClaim::When::UnlessHeld, &attemptCount);
+        PortClaim claim(port_, PortClaim::When::UnlessHeld, &run_.attemptCount);
         if (claim) primitive();
     }
 
@@ -213,9 +238,13 @@ private:
     bool lineStateMatches(LineState state);
     void pause(float v);
 
+    // Tests put the running state where a case starts (comport/tests/bus_test_access.h).
+    friend struct BusTestAccess;
+
     ParallelPort& port_;
     BusyFlag& busy_;
-    PortLines lines_{port_, lineTable, BitsToStayHigh};
+    BusRunState run_;
+    PortLines lines_{port_, run_.lineTable, settings.BitsToStayHigh};
 };
 
 }  // namespace qx::comport

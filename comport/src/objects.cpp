@@ -130,7 +130,7 @@ Variant SMBusProtocall::GetBlockReadData() { return std::vector<int16_t>(block_.
 
 Variant SMBusProtocall::GetPECData()
 {
-    const BlockArray& steps = engine_->bus.pecSteps;
+    const BlockArray& steps = engine_->bus.pecSteps();
     return std::vector<int16_t>(steps.begin(), steps.end());
 }
 
@@ -143,7 +143,7 @@ uint8_t writeAddress(uint8_t address) { return static_cast<uint8_t>(address & 0x
 void EEPROM::SetAddress(uint8_t HighByte, uint8_t LowByte)
 {
     const FrameStep frame[] = {{FrameStep::Start},
-                               {FrameStep::Send, writeAddress(engine_->bus.DeviceAddress)},
+                               {FrameStep::Send, writeAddress(engine_->bus.settings.DeviceAddress)},
                                {FrameStep::Send, HighByte},
                                {FrameStep::SendUnacked, LowByte},
                                {FrameStep::Stop}};
@@ -152,7 +152,7 @@ void EEPROM::SetAddress(uint8_t HighByte, uint8_t LowByte)
 
 uint8_t EEPROM::ReadByte(uint8_t HighByte, uint8_t LowByte)
 {
-    const uint8_t address = engine_->bus.DeviceAddress;
+    const uint8_t address = engine_->bus.settings.DeviceAddress;
     const FrameStep frame[] = {{FrameStep::Start},          {FrameStep::Send, writeAddress(address)},
                                {FrameStep::Send, HighByte}, {FrameStep::Send, LowByte},
                                {FrameStep::StopThenStart},  {FrameStep::Send, static_cast<uint8_t>(address | 1)},
@@ -162,16 +162,17 @@ uint8_t EEPROM::ReadByte(uint8_t HighByte, uint8_t LowByte)
 
 void EEPROM::WriteByte(uint8_t HighByte, uint8_t LowByte, uint8_t Data)
 {
-    const FrameStep frame[] = {{FrameStep::Start},          {FrameStep::Send, writeAddress(engine_->bus.DeviceAddress)},
-                               {FrameStep::Send, HighByte}, {FrameStep::Send, LowByte},
-                               {FrameStep::Send, Data},     {FrameStep::Stop}};
+    const FrameStep frame[] = {
+        {FrameStep::Start},          {FrameStep::Send, writeAddress(engine_->bus.settings.DeviceAddress)},
+        {FrameStep::Send, HighByte}, {FrameStep::Send, LowByte},
+        {FrameStep::Send, Data},     {FrameStep::Stop}};
     engine_->bus.MemoryFrame(frame);
 }
 
 bool EEPROM::PageErase(uint8_t CommandByte, uint8_t HighByte, uint8_t LowByte)
 {
     const FrameStep frame[] = {{FrameStep::Start},
-                               {FrameStep::Send, writeAddress(engine_->bus.DeviceAddress)},
+                               {FrameStep::Send, writeAddress(engine_->bus.settings.DeviceAddress)},
                                {FrameStep::Send, CommandByte},
                                {FrameStep::Send, HighByte},
                                {FrameStep::Send, LowByte},

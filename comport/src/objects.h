@@ -35,49 +35,49 @@ public:
 
     int16_t FinalPEC() override { return block_.FinalPEC; }
     void FinalPEC(int16_t value) override { block_.FinalPEC = value; }
-    bool ArbitrationOn() override { return engine_->bus.ArbitrationOn; }
-    void ArbitrationOn(bool value) override { engine_->bus.ArbitrationOn = value; }
-    int16_t MaxArbitrationDenials() override { return engine_->bus.MaxArbitrationDenials; }
-    void MaxArbitrationDenials(int16_t value) override { engine_->bus.MaxArbitrationDenials = value; }
+    bool ArbitrationOn() override { return engine_->bus.settings.ArbitrationOn; }
+    void ArbitrationOn(bool value) override { engine_->bus.settings.ArbitrationOn = value; }
+    int16_t MaxArbitrationDenials() override { return engine_->bus.settings.MaxArbitrationDenials; }
+    void MaxArbitrationDenials(int16_t value) override { engine_->bus.settings.MaxArbitrationDenials = value; }
     bool BlockWriteWaitAck() override { return block_.BlockWriteWaitAck; }
     void BlockWriteWaitAck(bool value) override { block_.BlockWriteWaitAck = value; }
-    bool ActAsMaster() override { return engine_->bus.ActAsMaster; }
-    void ActAsMaster(bool value) override { engine_->bus.ActAsMaster = value; }
-    bool VideoSoftware() override { return engine_->bus.VideoSoftware; }
-    void VideoSoftware(bool value) override { engine_->bus.VideoSoftware = value; }
+    bool ActAsMaster() override { return engine_->bus.settings.ActAsMaster; }
+    void ActAsMaster(bool value) override { engine_->bus.settings.ActAsMaster = value; }
+    bool VideoSoftware() override { return engine_->bus.settings.VideoSoftware; }
+    void VideoSoftware(bool value) override { engine_->bus.settings.VideoSoftware = value; }
     void WriteWord(uint8_t DeviceAddress, uint8_t AddressPointer, float Value) override;
     float ReadWord(uint8_t DeviceAddress, uint8_t AddressPointer) override;
     void ShortWrite(uint8_t DeviceAddress, uint8_t Data) override;
     uint8_t ShortRead(uint8_t DeviceAddress) override;
     bool WaitAck(uint8_t Timeout) override;
-    bool RelativeDelayOn() override { return engine_->bus.RelativeDelayOn; }
-    void RelativeDelayOn(bool value) override { engine_->bus.RelativeDelayOn = value; }
-    float FrameDelay() override { return engine_->bus.FrameDelay; }
+    bool RelativeDelayOn() override { return engine_->bus.settings.RelativeDelayOn; }
+    void RelativeDelayOn(bool value) override { engine_->bus.settings.RelativeDelayOn = value; }
+    float FrameDelay() override { return engine_->bus.settings.FrameDelay; }
     void FrameDelay(float value) override { engine_->bus.SetFrameDelay(value); }
-    float Delay() override { return engine_->bus.Delay; }
-    void Delay(float value) override { engine_->bus.Delay = value; }
-    bool RepeatedStart() override { return engine_->bus.RepeatedStart; }
-    void RepeatedStart(bool value) override { engine_->bus.RepeatedStart = value; }
+    float Delay() override { return engine_->bus.settings.Delay; }
+    void Delay(float value) override { engine_->bus.settings.Delay = value; }
+    bool RepeatedStart() override { return engine_->bus.settings.RepeatedStart; }
+    void RepeatedStart(bool value) override { engine_->bus.settings.RepeatedStart = value; }
     void Portout(int32_t CurrentPortAddress, uint8_t Value) override
     {
         engine_->port.Portout(CurrentPortAddress, Value);
     }
     uint8_t Portin(int32_t CurrentPortAddress) override { return engine_->port.Portin(CurrentPortAddress); }
-    uint8_t AddressPointer() override { return engine_->bus.AddressPointer; }
-    void AddressPointer(uint8_t value) override { engine_->bus.AddressPointer = value; }
-    uint8_t BitsToStayHigh() override { return engine_->bus.BitsToStayHigh; }
+    uint8_t AddressPointer() override { return engine_->bus.settings.AddressPointer; }
+    void AddressPointer(uint8_t value) override { engine_->bus.settings.AddressPointer = value; }
+    uint8_t BitsToStayHigh() override { return engine_->bus.settings.BitsToStayHigh; }
     void BitsToStayHigh(uint8_t value) override { engine_->bus.SetBitsToStayHigh(value); }
-    bool ThereWasNoAck() override { return engine_->bus.ThereWasNoAck; }
-    void ThereWasNoAck(bool value) override { engine_->bus.ThereWasNoAck = value; }
+    bool ThereWasNoAck() override { return engine_->bus.settings.ThereWasNoAck; }
+    void ThereWasNoAck(bool value) override { engine_->bus.settings.ThereWasNoAck = value; }
     int32_t PortAddress() override { return engine_->port.PortAddress; }
     void PortAddress(int32_t value) override { engine_->port.SelectPortByAddress(value); }
-    uint8_t DeviceAddress() override { return engine_->bus.DeviceAddress; }
-    void DeviceAddress(uint8_t value) override { engine_->bus.DeviceAddress = value; }
-    Bool16 DataInverted() override { return engine_->bus.DataInverted; }
+    uint8_t DeviceAddress() override { return engine_->bus.settings.DeviceAddress; }
+    void DeviceAddress(uint8_t value) override { engine_->bus.settings.DeviceAddress = value; }
+    Bool16 DataInverted() override { return engine_->bus.settings.DataInverted; }
     void DataInverted(Bool16 value) override { engine_->bus.SetDataInverted(value); }
-    bool CheckForAck() override { return engine_->bus.CheckForAck; }
-    void CheckForAck(bool value) override { engine_->bus.CheckForAck = value; }
-    uint8_t OrBits() override { return engine_->bus.OrBits; }
+    bool CheckForAck() override { return engine_->bus.settings.CheckForAck; }
+    void CheckForAck(bool value) override { engine_->bus.settings.CheckForAck = value; }
+    uint8_t OrBits() override { return engine_->bus.settings.OrBits; }
     void OrBits(uint8_t value) override { engine_->bus.SetOrBits(value); }
     void Ack() override;
     uint8_t PortRead(uint8_t DeviceAddress, uint8_t AddressPointer) override;
@@ -118,19 +118,19 @@ class EEPROM final : public KVNComPort06::_EEPROM {
 public:
     explicit EEPROM(EnginePtr engine) : engine_(std::move(engine)) {}
 
-    float FrameDelay() override { return engine_->bus.FrameDelay; }
+    float FrameDelay() override { return engine_->bus.settings.FrameDelay; }
     void FrameDelay(float value) override { engine_->bus.SetFrameDelay(value); }
     int16_t Delay() override { return Delay_; }
     void Delay(int16_t value) override { Delay_ = value; }
-    bool RelativeDelayOn() override { return engine_->bus.RelativeDelayOn; }
-    void RelativeDelayOn(bool value) override { engine_->bus.RelativeDelayOn = value; }
+    bool RelativeDelayOn() override { return engine_->bus.settings.RelativeDelayOn; }
+    void RelativeDelayOn(bool value) override { engine_->bus.settings.RelativeDelayOn = value; }
     void SetAddress(uint8_t HighByte, uint8_t LowByte) override;
     uint8_t ReadByte(uint8_t HighByte, uint8_t LowByte) override;
     void WriteByte(uint8_t HighByte, uint8_t LowByte, uint8_t Data) override;
     // False, whether or not the erase was sent.
     bool PageErase(uint8_t CommandByte, uint8_t HighByte, uint8_t LowByte) override;
-    uint8_t DeviceAddress() override { return engine_->bus.DeviceAddress; }
-    void DeviceAddress(uint8_t value) override { engine_->bus.DeviceAddress = value; }
+    uint8_t DeviceAddress() override { return engine_->bus.settings.DeviceAddress; }
+    void DeviceAddress(uint8_t value) override { engine_->bus.settings.DeviceAddress = value; }
     void SetEEPROMAddress(uint8_t HighByte, uint8_t LowByte) override { SetAddress(HighByte, LowByte); }
     void SingleCommand(uint8_t DeviceAddress, uint8_t CommandByte) override;
 
@@ -176,7 +176,7 @@ public:
     // Builds the port table from the new base (the ports declared before are kept).
     void SMBusBaseAddress(double value) override { engine_->host.BuildPortTable(value); }
     bool DevicePresent(uint8_t DeviceAddress) override;
-    float FrameDelay() override { return engine_->bus.FrameDelay; }
+    float FrameDelay() override { return engine_->bus.settings.FrameDelay; }
     void FrameDelay(float value) override { engine_->bus.SetFrameDelay(value); }
     void PortWrite(uint8_t DeviceAddress, uint8_t AddressPointer, uint8_t Data) override;
     uint8_t PortRead(uint8_t DeviceAddress, uint8_t AddressPointer) override;
@@ -229,9 +229,9 @@ public:
     void PortAddressIndex(uint8_t value) override { engine_->port.SetPortAddressIndex(value); }
     std::shared_ptr<KVNComPort06::_EEPROM> EEPROM() override;
     void EEPROM(std::shared_ptr<KVNComPort06::_EEPROM> value) override { EEPROM_ = std::move(value); }
-    uint8_t DeviceAddress() override { return engine_->bus.DeviceAddress; }
-    void DeviceAddress(uint8_t value) override { engine_->bus.DeviceAddress = value; }
-    Bool16 DataInverted() override { return engine_->bus.DataInverted; }
+    uint8_t DeviceAddress() override { return engine_->bus.settings.DeviceAddress; }
+    void DeviceAddress(uint8_t value) override { engine_->bus.settings.DeviceAddress = value; }
+    Bool16 DataInverted() override { return engine_->bus.settings.DataInverted; }
     void DataInverted(Bool16 value) override { engine_->bus.SetDataInverted(value); }
     int32_t PortAddress() override { return engine_->port.PortAddress; }
     void PortAddress(int32_t value) override { engine_->port.SetPrinterPortAddress(value); }

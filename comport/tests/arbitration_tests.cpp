@@ -89,8 +89,8 @@ TEST(ArbitrationGiveUp, TransfersBackOffThreeTimesThenRaiseEventTwo)
             EXPECT_EQ(f.events, (std::vector<BusEventRecord>{{2, giveUpText(3)}}));
             EXPECT_FALSE(f.engine->port.claimed);
             EXPECT_FALSE(f.kitHoldsThePort());
-            EXPECT_FALSE(f.engine->bus.abortFlag);
-            EXPECT_EQ(f.engine->bus.attemptCount, 0);
+            EXPECT_FALSE(f.engine->bus.abortFlag());
+            EXPECT_EQ(f.engine->bus.attemptCount(), 0);
             // After the event the lines are set idle, in a claim of their own.
             const auto entries = f.trace().entries();
             ASSERT_GE(entries.size(), 3u);
@@ -125,7 +125,7 @@ TEST(ArbitrationGiveUp, MemoryFramesBackOffThreeTimesThenReturnWithoutAnEvent)
         EXPECT_EQ(f.loop.waits(), (std::vector<int>{2, 5, 9}));
         EXPECT_TRUE(f.events.empty());
         EXPECT_FALSE(f.kitHoldsThePort());
-        EXPECT_EQ(f.engine->bus.attemptCount, 0);
+        EXPECT_EQ(f.engine->bus.attemptCount(), 0);
 
         f.board->bus().setSclStuckLow(false);
         f.clearRecords();
@@ -177,7 +177,7 @@ TEST(ArbitrationGiveUp, PortLostDuringTheBackOffIsAGiveUpToo)
     host::services().messageLoop = &f.loop;
     EXPECT_EQ(f.events, (std::vector<BusEventRecord>{{2, giveUpText(1)}}));
     EXPECT_FALSE(f.kitHoldsThePort());
-    EXPECT_EQ(f.engine->bus.attemptCount, 0);
+    EXPECT_EQ(f.engine->bus.attemptCount(), 0);
 }
 
 // Another master holds SDA low for the first line check only: one back-off, then the transfer
@@ -212,7 +212,7 @@ TEST(ArbitrationRetry, ConflictOnTheFirstCheckOnlyCostsOneBackOff)
             EXPECT_EQ(f.loop.waits(), std::vector<int>{3});
             EXPECT_TRUE(f.events.empty());
             EXPECT_FALSE(f.kitHoldsThePort());
-            EXPECT_EQ(f.engine->bus.attemptCount, 0);
+            EXPECT_EQ(f.engine->bus.attemptCount(), 0);
         }
     }
 }

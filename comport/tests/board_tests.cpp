@@ -11,6 +11,7 @@
 #include "comport/src/engine.h"
 #include "platform/com/com.h"
 #include "platform/host/host.h"
+#include "sim/backends.h"
 #include "sim/board.h"
 #include "sim/machine.h"
 #include "sim/parallel_port.h"
@@ -27,6 +28,7 @@ protected:
     void SetUp() override
     {
         com::failLibrary("KVNMbComms", 48, "Error in loading library");  // the motherboard road stays out
+        sim::installSimulatedBackends();
         sim::Machine::resetInstance();
         board = &sim::installBoard(sim::Machine::instance(), {GetParam(), 0x5C});
         Engine::resetDefaultInstance();  // on the kit library bound by name
@@ -185,6 +187,7 @@ TEST(BoardChipAddress, EachChipAddressAnswersTheIdRegister)
 {
     host::ScopedHostServices host;
     com::failLibrary("KVNMbComms", 48, "Error in loading library");
+    sim::installSimulatedBackends();
     for (uint8_t chip : {0x58, 0x5A, 0x5C}) {
         SCOPED_TRACE(chip);
         sim::Machine::resetInstance();

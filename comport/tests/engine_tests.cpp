@@ -12,6 +12,7 @@
 #include "common/errors.h"
 #include "comport/src/engine.h"
 #include "comport/src/objects.h"
+#include "comport/tests/bus_test_access.h"
 #include "recording_kit.h"
 #include "tests/support/error_of.h"
 
@@ -44,10 +45,13 @@ protected:
     // Every BitDelayWait becomes one marked message-loop turn ("D").
     void pausesAsTurns()
     {
-        engine.bus.RelativeDelayOn = true;
-        engine.bus.Delay = 1.0f;
+        engine.bus.settings.RelativeDelayOn = true;
+        engine.bus.settings.Delay = 1.0f;
     }
-    std::string trace() const { return lineTrace(kit->calls, engine.bus.lineTable, engine.bus.BitsToStayHigh); }
+    std::string trace() const
+    {
+        return lineTrace(kit->calls, engine.bus.lineTable(), engine.bus.settings.BitsToStayHigh);
+    }
     std::string bus() const { return busTokens(kit->calls, kit->plainWiring); }
     std::vector<int32_t> dataWrites() const
     {
@@ -78,7 +82,7 @@ TEST_F(EngineTest, LineStatesDriveTheTableValuesWithTheBitsToStayHigh)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.plain ? "plain" : "inverted");
         useTable(c.plain);
-        engine.bus.BitsToStayHigh = 0xF0;
+        engine.bus.settings.BitsToStayHigh = 0xF0;
         kit->clearCalls();
         engine.bus.RunPrimitive([&] { engine.bus.SendStopBit(); });
         EXPECT_EQ(dataWrites(), c.stop);
@@ -177,7 +181,7 @@ TEST_F(EngineTest, WriteDataTraceFollowsEachBitExactly)
         SCOPED_TRACE(plain ? "plain" : "inverted");
         useTable(plain);
         pausesAsTurns();
-        engine.bus.ArbitrationOn = true;
+        engine.bus.settings.ArbitrationOn = true;
         kit->clearCalls();
         float data = 0xA5;
         protocol.WriteData(data);
@@ -258,8 +262,8 @@ TEST_F(EngineTest, TransferTracesFollowTheirSequences)
                              (checks ? ", checks on" : ", checks off"));
                 useTable(plain);
                 pausesAsTurns();
-                engine.bus.ArbitrationOn = checks;
-                engine.bus.RepeatedStart = c.repeatedStart;
+                engine.bus.settings.ArbitrationOn = checks;
+                engine.bus.settings.RepeatedStart = c.repeatedStart;
                 kit->clearCalls();
                 EXPECT_EQ(c.run(engine).outcome, BitBangedBus::Outcome::Done);
                 EXPECT_EQ(trace(), "claim " + c.sequence(Sequences{checks}) + " release");
@@ -290,7 +294,7 @@ TEST_F(EngineTest, StandalonePrimitivesClaimAroundTheirSequence)
         {"ReadData", [&] { engine.bus.ClockInByte(); }, q.in()},
     };
     pausesAsTurns();
-    engine.bus.ArbitrationOn = true;
+    engine.bus.settings.ArbitrationOn = true;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         kit->clearCalls();
@@ -324,7 +328,7 @@ TEST_F(EngineTest, TransfersPutTheirFramesOnTheBusInBothWirings)
         for (bool plain : {true, false}) {
             SCOPED_TRACE(std::string(c.name) + (plain ? ", plain" : ", inverted"));
             useTable(plain);
-            engine.bus.RepeatedStart = c.repeatedStart;
+            engine.bus.settings.RepeatedStart = c.repeatedStart;
             kit->clearCalls();
             c.run(engine);
             EXPECT_EQ(bus(), c.bus);
@@ -365,7 +369,7 @@ TEST_F(EngineTest, ReadsSampleSdaInTheTablePolarity)
         for (bool video : {false, true}) {
             SCOPED_TRACE(std::string(plain ? "plain" : "inverted") + (video ? ", VideoSoftware" : ""));
             useTable(plain);
-            engine.bus.VideoSoftware = video;
+            engine.bus.settings.VideoSoftware = video;
             const uint8_t sdaBit = video ? 0x08 : 0x10;
 
             for (uint8_t s : sdaStatus({0x01, 0x02}, plain, sdaBit)) kit->scriptedStatus.push_back(s);
@@ -390,10 +394,10 @@ TEST_F(EngineTest, RelativePausesCountMessageLoopTurns)
         float delay;
         long turns;
     } cases[] = {{0.5f, 1}, {2.0f, 2}, {2.5f, 3}, {-1.0f, 0}, {0.0f, 0}, {std::nanf(""), 0}};
-    engine.bus.RelativeDelayOn = true;
+    engine.bus.settings.RelativeDelayOn = true;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.delay);
-        engine.bus.Delay = c.delay;
+        engine.bus.settings.Delay = c.delay;
         loop.turns = 0;
         engine.bus.RunPrimitive([&] { engine.bus.SendStartBit(); });  // two pauses
         EXPECT_EQ(loop.turns, 2 * c.turns);
@@ -410,7 +414,7 @@ TEST_F(EngineTest, AbsolutePausesWaitOnTheClockWhileTheLoopRuns)
     loop.secondsPerTurn = 0.001;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.seconds);
-        engine.bus.Delay = c.seconds;
+        engine.bus.settings.Delay = c.seconds;
         loop.turns = 0;
         engine.bus.BitDelayWait();
         EXPECT_EQ(loop.turns, c.turns);
@@ -424,7 +428,7 @@ TEST_F(EngineTest, FrameDelayIsKeptWithinItsRange)
     } cases[] = {{-1.0f, 0.0f}, {2e10f, 1e10f}, {1e10f, 1e10f}, {std::nanf(""), 0.0f}, {0.25f, 0.25f}};
     for (const auto& c : cases) {
         engine.bus.SetFrameDelay(c.set);
-        EXPECT_EQ(engine.bus.FrameDelay, c.read) << c.set;
+        EXPECT_EQ(engine.bus.settings.FrameDelay, c.read) << c.set;
     }
 }
 
@@ -442,7 +446,7 @@ TEST_F(EngineTest, FramePauseComesBeforeOrAfterTheReleaseByTransfer)
         {"ShortWrite", [](Engine& e) { e.bus.ShortWrite(0x90, 1); }, "release D"},
         {"ShortRead", [](Engine& e) { e.bus.ShortRead(0x90); }, "release D"},
     };
-    engine.bus.RelativeDelayOn = true;
+    engine.bus.settings.RelativeDelayOn = true;
     engine.bus.SetFrameDelay(1.0f);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -459,8 +463,8 @@ TEST_F(EngineTest, FramePauseComesBeforeOrAfterTheReleaseByTransfer)
 TEST_F(EngineTest, DataInvertedLoadsATableOnlyForTrueAndFalse)
 {
     // After creation the inverted table is in force while the flag reads False.
-    EXPECT_EQ(engine.bus.DataInverted, kFalse);
-    EXPECT_EQ(engine.bus.lineTable, LineTable::inverted());
+    EXPECT_EQ(engine.bus.settings.DataInverted, kFalse);
+    EXPECT_EQ(engine.bus.lineTable(), LineTable::inverted());
 
     const struct {
         LineTable before;
@@ -473,10 +477,10 @@ TEST_F(EngineTest, DataInvertedLoadsATableOnlyForTrueAndFalse)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.set);
-        engine.bus.lineTable = c.before;
+        BusTestAccess::state(engine.bus).lineTable = c.before;
         engine.bus.SetDataInverted(Bool16(c.set));
-        EXPECT_EQ(engine.bus.DataInverted.raw, c.set);
-        EXPECT_EQ(engine.bus.lineTable, c.after);
+        EXPECT_EQ(engine.bus.settings.DataInverted.raw, c.set);
+        EXPECT_EQ(engine.bus.lineTable(), c.after);
     }
 }
 
@@ -489,8 +493,8 @@ TEST_F(EngineTest, BitsToStayHighWritesIdleAtOnce)
 
     kit->clearCalls();
     engine.bus.SetOrBits(0x10);
-    EXPECT_EQ(engine.bus.OrBits, 0x10);
-    EXPECT_EQ(engine.bus.BitsToStayHigh, 0x10);
+    EXPECT_EQ(engine.bus.settings.OrBits, 0x10);
+    EXPECT_EQ(engine.bus.settings.BitsToStayHigh, 0x10);
     EXPECT_EQ(kit->latch(0x378), 0x13);
 
     // A hold ends: the claim of a claimed port releases it first.
@@ -504,7 +508,7 @@ TEST_F(EngineTest, BitsToStayHighWritesIdleAtOnce)
     kit->refuseClaims = true;
     kit->clearCalls();
     engine.bus.SetBitsToStayHigh(0x20);
-    EXPECT_EQ(engine.bus.BitsToStayHigh, 0x20);
+    EXPECT_EQ(engine.bus.settings.BitsToStayHigh, 0x20);
     EXPECT_EQ(kit->count(KitCall::Out), 0u);
 }
 
@@ -513,36 +517,36 @@ TEST_F(EngineTest, BitsToStayHighWritesIdleAtOnce)
 TEST_F(EngineTest, TransferThatCannotClaimSendsNothing)
 {
     kit->refuseClaims = true;
-    engine.bus.abortFlag = true;
-    engine.bus.attemptCount = 3;
+    BusTestAccess::state(engine.bus).abortFlag = true;
+    BusTestAccess::state(engine.bus).attemptCount = 3;
     const BitBangedBus::Result r = engine.bus.PortRead(0x5C, 0x3E);
     EXPECT_EQ(r.outcome, BitBangedBus::Outcome::NotClaimed);
     EXPECT_EQ(r.value, 0u);
     EXPECT_EQ(kit->count(KitCall::Out) + kit->count(KitCall::In), 0u);
-    EXPECT_FALSE(engine.bus.abortFlag);
-    EXPECT_EQ(engine.bus.attemptCount, 0);
+    EXPECT_FALSE(engine.bus.abortFlag());
+    EXPECT_EQ(engine.bus.attemptCount(), 0);
 }
 
 TEST_F(EngineTest, FailedCheckEndsTheTransferAndReleasesThePort)
 {
-    engine.bus.ArbitrationOn = true;
-    engine.bus.MaxArbitrationDenials = 0;
+    engine.bus.settings.ArbitrationOn = true;
+    engine.bus.settings.MaxArbitrationDenials = 0;
     kit->sclStuckLow = true;
     const BitBangedBus::Result r = engine.bus.PortRead(0x5C, 0x3E);
     EXPECT_EQ(r.outcome, BitBangedBus::Outcome::GaveUp);
     EXPECT_EQ(r.value, 0u);
     EXPECT_FALSE(engine.port.claimed);
     EXPECT_EQ(kit->claimedPorts.size(), 0u);
-    EXPECT_FALSE(engine.bus.abortFlag);
-    EXPECT_EQ(engine.bus.attemptCount, 0);
+    EXPECT_FALSE(engine.bus.abortFlag());
+    EXPECT_EQ(engine.bus.attemptCount(), 0);
 
     // A primitive on its own releases too, and its attempts count no more.
     kit->clearCalls();
-    engine.bus.attemptCount = 3;
+    BusTestAccess::state(engine.bus).attemptCount = 3;
     engine.bus.RunPrimitive([&] { engine.bus.SendStartBit(); });
-    EXPECT_EQ(lineTrace(kit->calls, engine.bus.lineTable), "claim I r release");
+    EXPECT_EQ(lineTrace(kit->calls, engine.bus.lineTable()), "claim I r release");
     EXPECT_EQ(kit->claimedPorts.size(), 0u);
-    EXPECT_EQ(engine.bus.attemptCount, 0);
+    EXPECT_EQ(engine.bus.attemptCount(), 0);
 }
 
 // The two checks of the repeated START set no abort flag; a transfer that fails there on every
@@ -554,10 +558,10 @@ TEST_F(EngineTest, FailureAtTheRepeatedStartGivesUpWithEventTwo)
     protocol.SMBusProtocallError().subscribe(
         [&](int16_t n, std::string text) { events.push_back(std::to_string(n) + ": " + text); });
     useTable(true);
-    engine.bus.ArbitrationOn = true;
-    engine.bus.RepeatedStart = true;
-    engine.bus.MaxArbitrationDenials = 2;
-    engine.bus.randomSource = [] { return 0.0; };
+    engine.bus.settings.ArbitrationOn = true;
+    engine.bus.settings.RepeatedStart = true;
+    engine.bus.settings.MaxArbitrationDenials = 2;
+    engine.bus.setRandomSource([] { return 0.0; });
     // START 2 checks, 0x5C 16, acknowledge 1, 0x3E 18, acknowledge 1: the 39th read is the
     // repeated START's first check.
     kit->sdaLowReadAfterClaim = 38;
@@ -572,7 +576,7 @@ TEST_F(EngineTest, FailureAtTheRepeatedStartGivesUpWithEventTwo)
     EXPECT_EQ(kit->count(KitCall::Release), 4u);
     EXPECT_TRUE(kit->claimedPorts.empty());
     EXPECT_TRUE(kit->faults.empty());
-    EXPECT_EQ(engine.bus.attemptCount, 0);
+    EXPECT_EQ(engine.bus.attemptCount(), 0);
 }
 
 TEST_F(EngineTest, KitErrorInsideATransferReleasesThePortAndFreesTheEngine)

@@ -259,7 +259,7 @@ TEST_F(ObjectTest, NewSMBusProtocallResetsTheSharedEngineSettings)
     EXPECT_EQ(protocol->BitsToStayHigh(), 0);
     EXPECT_EQ(protocol->Delay(), 0.0f);
     EXPECT_FALSE(protocol->ActAsMaster());
-    EXPECT_EQ(engine->bus.lineTable, LineTable::inverted());
+    EXPECT_EQ(engine->bus.lineTable(), LineTable::inverted());
     EXPECT_EQ(protocol->DataInverted(), kFalse);  // the flag itself stays
     EXPECT_EQ(protocol->DeviceAddress(), 0x5C);
 }
@@ -272,7 +272,7 @@ TEST_F(ObjectTest, NewEEPROMLeavesTheLineTableAlone)
     auto eeprom = printer.EEPROM();
     ASSERT_TRUE(eeprom);
     EXPECT_EQ(printer.EEPROM(), eeprom);
-    EXPECT_EQ(engine->bus.lineTable, LineTable::plain());
+    EXPECT_EQ(engine->bus.lineTable(), LineTable::plain());
 
     kit->clearCalls();
     printer.SMBusProtocall()->StopBit();

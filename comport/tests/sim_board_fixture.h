@@ -18,6 +18,7 @@
 #include "comport/src/engine.h"
 #include "platform/com/com.h"
 #include "platform/host/host.h"
+#include "sim/backends.h"
 #include "sim/board.h"
 #include "sim/machine.h"
 #include "sim/parallel_port.h"
@@ -67,6 +68,7 @@ public:
         host::services().messageLoop = &loop;
         if (win9x) host.os.record = {4, 0, 950, 1, ""};
         com::failLibrary("KVNMbComms", 48, "Error in loading library");  // the motherboard road stays out
+        sim::installSimulatedBackends();
         sim::Machine::resetInstance();
         board = &sim::installBoard(sim::Machine::instance(), {wiring, 0x5C});
         if (win9x) sim::Machine::instance().parallelKit().setClaimRequired(false);
@@ -80,13 +82,13 @@ public:
         protocol->SMBusProtocallError().subscribe([this](int16_t number, std::string text) {
             events.push_back({number, std::move(text)});
         });
-        engine->bus.randomSource = [this] {
+        engine->bus.setRandomSource([this] {
             ++randomsDrawn;
             if (randoms.empty()) return 0.0;
             const double r = randoms.front();
             randoms.pop_front();
             return r;
-        };
+        });
         clearRecords();
     }
     ~SimBoardFixture()

@@ -17,6 +17,7 @@
 #include "comport/src/objects.h"
 #include "platform/com/com.h"
 #include "platform/host/host.h"
+#include "sim/backends.h"
 #include "sim/board.h"
 #include "sim/machine.h"
 #include "sim/motherboard.h"
@@ -136,7 +137,11 @@ protected:
         sim::Machine::resetInstance();
     }
 
-    void useBridge(const std::string& key) { sim::Machine::resetToDefault("bridge=" + key); }
+    void useBridge(const std::string& key)
+    {
+        sim::installSimulatedBackends();
+        sim::Machine::resetToDefault("bridge=" + key);
+    }
     sim::SouthBridge& bridge() { return *sim::Machine::instance().southBridge(); }
     sim::SmbusHostController& controller() { return *bridge().host(); }
     sim::PciConfigSpace& pci() { return bridge().pci(); }

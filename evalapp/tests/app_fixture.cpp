@@ -9,6 +9,7 @@
 #include "evalapp/mainwindow/main_form.h"
 #include "evalapp/wizard/init_form.h"
 #include "platform/com/com.h"
+#include "sim/backends.h"
 #include "sim/machine.h"
 #include "sim/motherboard.h"
 
@@ -24,7 +25,11 @@ MissingControl::MissingControl(const QWidget& window, const QString& name)
 {
 }
 
-AppTest::AppTest() { startMachine(); }
+AppTest::AppTest()
+{
+    sim::installSimulatedBackends();
+    startMachine();
+}
 
 AppTest::~AppTest()
 {

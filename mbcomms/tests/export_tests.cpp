@@ -7,6 +7,7 @@
 
 #include "mbcomms/port_io_library.h"
 #include "mbcomms/tests/port_recorder.h"
+#include "sim/backends.h"
 #include "sim/board.h"
 #include "sim/motherboard.h"
 #include "sim/south_bridge.h"
@@ -74,7 +75,7 @@ protected:
     double now() const { return host.clock.monotonicSeconds(); }
 
     host::ScopedHostServices host;
-    win::Machine machine{portio::simulatedBackend()};
+    win::Machine machine{sim::portioBackend()};
     MbComms lib{machine.currentProcess(), libraryModule()};
     std::unique_ptr<Registers> registers;
     std::unique_ptr<PortRecorder> recorder;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "mbcomms/port_io_library.h"
+#include "sim/backends.h"
 #include "sim/machine.h"
 #include "tests/support/fake_host.h"
 
@@ -79,7 +80,7 @@ protected:
     }
 
     host::ScopedHostServices host;
-    win::Machine machine{portio::simulatedBackend()};
+    win::Machine machine{sim::portioBackend()};
     Process& proc = machine.currentProcess();
     std::string base;
 };
@@ -323,7 +324,7 @@ TEST_F(InstallTest, TheLastProcessToUnloadRemovesTheDriver)
     };
     for (const Script& script : scripts) {
         SCOPED_TRACE(script.what);
-        win::Machine pc{portio::simulatedBackend()};  // each script on a machine of its own
+        win::Machine pc{sim::portioBackend()};  // each script on a machine of its own
         pc.privateDirectoryBase = base;
         Process* process[3] = {&pc.startProcess(true), &pc.startProcess(true), &pc.startProcess(true)};
         MbComms lib[3] = {

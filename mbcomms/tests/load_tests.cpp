@@ -10,6 +10,7 @@
 
 #include "platform/com/com.h"
 #include "platform/windows/windows.h"
+#include "sim/backends.h"
 #include "sim/machine.h"
 #include "tests/support/fake_host.h"
 
@@ -38,7 +39,7 @@ class LoadTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        win::Machine::resetInstance(portio::simulatedBackend());
+        win::Machine::resetInstance(sim::portioBackend());
         sim::Machine::resetInstance();
         sim::Machine::instance().map(0xCF8, 4, &latch);
         char pattern[] = "/tmp/qx-load-test-XXXXXX";

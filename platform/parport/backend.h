@@ -1,5 +1,6 @@
-// The backends of the parallel-port kit: the simulated machine (the default) and Linux ppdev
-// (QX3350_HARDWARE=1). The exported functions of parport2k.h forward to the active one.
+// The backends of the parallel-port kit: Linux ppdev (QX3350_HARDWARE=1) and, otherwise, the
+// backend installed into the kit's slot by whoever sets up a simulated machine. The exported
+// functions of parport2k.h forward to the active one.
 #pragma once
 
 #include <cstdint>
@@ -19,13 +20,26 @@ public:
     virtual int32_t in(int32_t address) = 0;
 };
 
-// The backend the exported functions use: chosen at the first call from QX3350_HARDWARE.
+// The backend the exported functions use, looked up at every call: ppdev with QX3350_HARDWARE=1
+// (chosen at the first call), else the installed backend, else noPortsBackend().
 Backend& activeBackend();
 
-// The simulated machine's kit, looked up at every call (so a test's fresh machine is used). The
-// simulated hardware library defines it (sim/parport_backend.cpp); the kit library links that
-// library.
-Backend& simulatedBackend();
+// The slot of the backend used outside hardware mode. The kit names no simulated machine: the
+// code that sets one up (the program at start-up, test fixtures, benchmarks) installs its kit here
+// (qx::sim::installSimulatedBackends()) before anything touches the port. The slot lives in this
+// shared library, so the process has one of it: the program, which links the library, and the
+// communications library, which binds it by name, see the same slot. An installed backend takes
+// effect at the next call; the installer keeps it alive while it is installed.
+void installSimulatedBackend(Backend& backend);
+// Empties the slot: the kit has no ports again outside hardware mode.
+void removeSimulatedBackend();
+// The backend in the slot, or null.
+Backend* installedSimulatedBackend();
+
+// The kit outside hardware mode with nothing installed: no ports. The count is 0, no port has a
+// base address, claims and releases fail, and byte output or input raises an AutomationError
+// (InvalidArgument) that says no backend is installed.
+Backend& noPortsBackend();
 
 // Linux ppdev: kit port n is /dev/parport(n-1); its base address comes from
 // /proc/sys/dev/parport/parport(n-1)/base-addr. A claim opens the device and claims it

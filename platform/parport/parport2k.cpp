@@ -1,17 +1,64 @@
-// The parallel-port kit: the exported functions, forwarded to the active backend.
+// The parallel-port kit: the slot of the backend used outside hardware mode, and the exported
+// functions, forwarded to the active backend.
 #include "platform/parport/parport2k.h"
 
+#include <atomic>
 #include <memory>
+#include <string>
 
+#include "common/errors.h"
 #include "platform/host/host.h"
 #include "platform/parport/backend.h"
 
 namespace qx::parport {
 
+namespace {
+
+// Constant-initialised: the slot is empty before any constructor of the process runs.
+std::atomic<Backend*> g_installed{nullptr};
+
+class NoPortsBackend final : public Backend {
+public:
+    int32_t portCount() override { return 0; }
+    bool portBase(int32_t, uint32_t&) override { return false; }
+    bool claim(int32_t) override { return false; }
+    bool release(int32_t) override { return false; }
+    void out(int32_t address, int32_t) override { refuse("OutByte", address); }
+    int32_t in(int32_t address) override
+    {
+        refuse("InByte", address);
+        return 0;
+    }
+
+private:
+    [[noreturn]] static void refuse(const char* operation, int32_t address)
+    {
+        throw AutomationError(ErrorCode::InvalidArgument,
+                              std::string(operation) + " at " + std::to_string(address) +
+                                  ": no parallel ports (no simulated machine installed and QX3350_HARDWARE is not 1)");
+    }
+};
+
+}  // namespace
+
+void installSimulatedBackend(Backend& backend) { g_installed.store(&backend, std::memory_order_release); }
+
+void removeSimulatedBackend() { g_installed.store(nullptr, std::memory_order_release); }
+
+Backend* installedSimulatedBackend() { return g_installed.load(std::memory_order_acquire); }
+
+Backend& noPortsBackend()
+{
+    static NoPortsBackend backend;
+    return backend;
+}
+
 Backend& activeBackend()
 {
     static const std::unique_ptr<Backend> hardware = host::hardwareMode() ? std::make_unique<PpdevBackend>() : nullptr;
-    return hardware ? *hardware : simulatedBackend();
+    if (hardware) return *hardware;
+    Backend* installed = g_installed.load(std::memory_order_acquire);
+    return installed ? *installed : noPortsBackend();
 }
 
 }  // namespace qx::parport

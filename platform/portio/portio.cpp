@@ -1,5 +1,6 @@
 #include "platform/portio/portio.h"
 
+#include <atomic>
 #include <cstdio>
 
 #include "platform/host/host.h"
@@ -21,7 +22,57 @@ ProtectionFault::ProtectionFault(uint16_t port, unsigned width, bool write)
 {
 }
 
-Backend& defaultBackend() { return host::hardwareMode() ? hardwareBackend() : simulatedBackend(); }
+namespace {
+
+// Constant-initialised: the slot is empty before any constructor of the process runs.
+std::atomic<Backend*> g_installed{nullptr};
+
+// An I/O space with nothing in it.
+class EmptyBackend final : public Backend {
+public:
+    uint8_t in8(uint16_t) override { return 0xFF; }
+    uint16_t in16(uint16_t) override { return 0xFFFF; }
+    uint32_t in32(uint16_t) override { return 0xFFFFFFFFu; }
+    void out8(uint16_t, uint8_t) override {}
+    void out16(uint16_t, uint16_t) override {}
+    void out32(uint16_t, uint32_t) override {}
+    bool hardware() const override { return false; }
+};
+
+class SlotBackend final : public Backend {
+public:
+    uint8_t in8(uint16_t port) override { return current().in8(port); }
+    uint16_t in16(uint16_t port) override { return current().in16(port); }
+    uint32_t in32(uint16_t port) override { return current().in32(port); }
+    void out8(uint16_t port, uint8_t value) override { current().out8(port, value); }
+    void out16(uint16_t port, uint16_t value) override { current().out16(port, value); }
+    void out32(uint16_t port, uint32_t value) override { current().out32(port, value); }
+    bool hardware() const override { return current().hardware(); }
+
+private:
+    static Backend& current()
+    {
+        static EmptyBackend empty;
+        Backend* installed = g_installed.load(std::memory_order_acquire);
+        return installed ? *installed : empty;
+    }
+};
+
+}  // namespace
+
+void installSimulatedBackend(Backend& backend) { g_installed.store(&backend, std::memory_order_release); }
+
+void removeSimulatedBackend() { g_installed.store(nullptr, std::memory_order_release); }
+
+Backend* installedSimulatedBackend() { return g_installed.load(std::memory_order_acquire); }
+
+Backend& slotBackend()
+{
+    static SlotBackend slot;
+    return slot;
+}
+
+Backend& defaultBackend() { return host::hardwareMode() ? hardwareBackend() : slotBackend(); }
 
 IoMap closedIoMap()
 {

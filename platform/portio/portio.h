@@ -1,8 +1,8 @@
 // Port input and output of a process: byte, word and double-word accesses to the 64K I/O ports,
 // checked against the process's I/O permission as the processor checks user-mode port
-// instructions. The accesses go to a backend: the simulated machine (qx::sim::Machine::instance())
-// by default, the processor's own instructions with QX3350_HARDWARE=1 once the Linux kernel has
-// granted the ports (ioperm/iopl).
+// instructions. The accesses go to a backend: the processor's own instructions with
+// QX3350_HARDWARE=1 once the Linux kernel has granted the ports (ioperm/iopl), otherwise the
+// backend installed into this library's slot by whoever sets up a simulated machine.
 #pragma once
 
 #include <array>
@@ -45,13 +45,24 @@ public:
     virtual bool hardware() const = 0;
 };
 
-// The process's simulated machine, looked up at every access (so a test's fresh machine is used).
-// The simulated hardware library defines it (sim/portio_backend.cpp); this library links that
-// library.
-Backend& simulatedBackend();
+// The slot of the backend used outside hardware mode. This library names no simulated machine:
+// the code that sets one up (the program at start-up, test fixtures, benchmarks) installs its I/O
+// space here (qx::sim::installSimulatedBackends()). The slot lives in this shared library, so the
+// process has one of it, whichever library reaches the ports. The installer keeps the backend
+// alive while it is installed.
+void installSimulatedBackend(Backend& backend);
+// Empties the slot.
+void removeSimulatedBackend();
+// The backend in the slot, or null.
+Backend* installedSimulatedBackend();
+// The slot as a backend: every access goes to the backend installed at that moment, so whoever
+// holds on to it (a process's ports, the simulated kernel) follows a later install or removal.
+// With nothing installed the I/O space is empty: every port reads all ones and writes go nowhere,
+// as on a PC with nothing at the port; hardware() is false.
+Backend& slotBackend();
 // The processor's port instructions (x86 Linux only; elsewhere every access fails).
 Backend& hardwareBackend();
-// hardwareBackend() with QX3350_HARDWARE=1, simulatedBackend() otherwise.
+// hardwareBackend() with QX3350_HARDWARE=1, slotBackend() otherwise.
 Backend& defaultBackend();
 
 // Asks the Linux kernel for access to every port for this process (ioperm over the whole range,

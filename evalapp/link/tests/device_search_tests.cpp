@@ -17,6 +17,7 @@
 #include "evalapp/link/program.h"
 #include "evalapp/link/tests/program_on_board.h"
 #include "platform/com/com.h"
+#include "sim/backends.h"
 #include "sim/machine.h"
 #include "sim/motherboard.h"
 #include "sim/parallel_port.h"
@@ -86,6 +87,7 @@ protected:
     {
         program.reset();
         com::clearBindFailures();
+        sim::installSimulatedBackends();
         makeMachine();
         comport::Engine::resetDefaultInstance();
         program = std::make_unique<Program>();

@@ -7,6 +7,7 @@
 #include "common/bool16.h"
 #include "comport/src/engine.h"
 #include "platform/com/com.h"
+#include "sim/backends.h"
 #include "sim/machine.h"
 
 namespace qx::app::testing {
@@ -14,6 +15,7 @@ namespace qx::app::testing {
 SimulatedMachine::SimulatedMachine(bool motherboardLibrary)
 {
     if (!motherboardLibrary) com::failLibrary("KVNMbComms", 48, kNoMotherboardLibrary);
+    sim::installSimulatedBackends();
     sim::Machine::resetToDefault("wiring=plain,chip=0x5C");
     comport::Engine::resetDefaultInstance();  // on the kit library bound by name
 }

@@ -9,6 +9,7 @@
 
 #include "mbcomms/driver/xamio.h"
 #include "platform/windows/windows.h"
+#include "sim/backends.h"
 #include "sim/machine.h"
 #include "tests/support/fake_host.h"
 
@@ -93,7 +94,7 @@ protected:
     }
 
     host::ScopedHostServices host;
-    Machine machine{portio::simulatedBackend()};
+    Machine machine{sim::portioBackend()};
     Process& proc = machine.currentProcess();
     PortRegisters ports;
     LoadedDriver* driver = nullptr;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/parport/tests/kit_io.h"
+#include "sim/backends.h"
 #include "sim/board.h"
 #include "sim/line_master.h"
 #include "sim/machine.h"
@@ -18,6 +19,7 @@ class BoardThroughKit : public ::testing::TestWithParam<Wiring> {
 protected:
     void SetUp() override
     {
+        installSimulatedBackends();
         Machine::resetInstance();
         board = &installBoard(Machine::instance(), {GetParam()});
         ASSERT_EQ(ClaimParallelPort(1, -1), 1);

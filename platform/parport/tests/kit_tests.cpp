@@ -5,6 +5,7 @@
 
 #include "common/errors.h"
 #include "platform/parport/parport2k.h"
+#include "sim/backends.h"
 #include "sim/machine.h"
 #include "sim/parallel_port.h"
 
@@ -15,7 +16,11 @@ namespace {
 
 class Kit : public ::testing::Test {
 protected:
-    void SetUp() override { Machine::resetToDefault(""); }
+    void SetUp() override
+    {
+        installSimulatedBackends();
+        Machine::resetToDefault("");
+    }
     void TearDown() override { Machine::resetInstance(); }
     ParallelKit& kit() { return Machine::instance().parallelKit(); }
 };

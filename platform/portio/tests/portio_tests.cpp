@@ -5,6 +5,7 @@
 
 #include "platform/host/host.h"
 #include "platform/portio/portio.h"
+#include "sim/backends.h"
 #include "sim/machine.h"
 
 using namespace qx;
@@ -46,7 +47,7 @@ protected:
     }
     void TearDown() override { sim::Machine::resetInstance(); }
     Registers regs{0xCF8};
-    ProcessPorts ports{simulatedBackend()};
+    ProcessPorts ports{sim::portioBackend()};
 };
 
 TEST_F(ProcessPortsTest, AFreshProcessMayUseNoPortAndTheFaultTouchesNothing)
@@ -106,6 +107,45 @@ TEST_F(ProcessPortsTest, TheSimulatedBackendFollowsTheMachineOfTheMoment)
     sim::Machine::resetInstance();
     EXPECT_EQ(ports.in8(0xCF8), 0xFF);  // the fresh machine has nothing there
     EXPECT_FALSE(ports.hardware());
+}
+
+// Outside hardware mode the ports a process is given by default (and the simulated kernel's) go
+// to the slot at each access: built while nothing is installed, they read an empty I/O space and
+// lose their writes without a fault; once the simulated machine is installed they reach it, and
+// after a removal the space is empty again.
+TEST_F(ProcessPortsTest, DefaultPortsFollowTheSlotAtEachAccess)
+{
+    if (host::hardwareMode()) GTEST_SKIP() << "the slot serves only outside hardware mode (QX3350_HARDWARE=1)";
+    Backend* const saved = installedSimulatedBackend();
+    removeSimulatedBackend();
+    ProcessPorts slotPorts;
+    slotPorts.setAllOpen(true);
+    regs.regs[0] = 0x12;
+
+    const struct {
+        const char* stage;
+        bool installed;
+        uint8_t byte;
+        uint16_t word;
+        uint32_t dword;
+    } stages[] = {
+        {"nothing installed", false, 0xFF, 0xFFFF, 0xFFFFFFFFu},
+        {"machine installed", true, 0x34, 0x3434, 0x34343434u},
+        {"removed again", false, 0xFF, 0xFFFF, 0xFFFFFFFFu},
+    };
+    for (const auto& c : stages) {
+        SCOPED_TRACE(c.stage);
+        if (c.installed) sim::installSimulatedBackends();
+        else removeSimulatedBackend();
+        regs.accesses.clear();
+        slotPorts.out32(0xCF8, 0x34343434u);
+        EXPECT_EQ(slotPorts.in8(0xCF8), c.byte);
+        EXPECT_EQ(slotPorts.in16(0xCF8), c.word);
+        EXPECT_EQ(slotPorts.in32(0xCF8), c.dword);
+        EXPECT_EQ(regs.accesses.empty(), !c.installed);
+        EXPECT_FALSE(slotPorts.hardware());
+    }
+    if (saved) installSimulatedBackend(*saved);
 }
 
 TEST(HardwarePorts, GrantedByTheKernelAndClosedAgainAfterRelease)

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/windows/windows.h"
+#include "sim/backends.h"
 #include "tests/support/fake_host.h"
 
 using namespace qx;
@@ -57,7 +58,7 @@ protected:
     }
 
     host::ScopedHostServices host;
-    Machine machine{portio::simulatedBackend()};
+    Machine machine{sim::portioBackend()};
     Process& proc = machine.currentProcess();
     std::string dir, image;
 };
