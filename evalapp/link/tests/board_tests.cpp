@@ -288,13 +288,13 @@ TEST_F(BoardTest, Config4WriteFollowsThe25VPin)
         SCOPED_TRACE(::testing::Message() << std::hex << "0x7D = 0x" << int(c.config4));
         setStates(program.Switch_U4, 0x3F);  // the diode switches closed: kept
         display.calls.clear();
-        display.linkBusyAtCall.clear();
+        display.duringLinkCall.clear();
         clearBus();
         writeRegister(0x7D, c.config4);
         EXPECT_EQ(board.switchState(0x94), c.u4);
         EXPECT_EQ(display.calls, c.display);
         // The hooks are part of the write: the link stays marked busy through them.
-        EXPECT_EQ(display.linkBusyAtCall, std::vector<bool>(c.display.size(), true));
+        EXPECT_EQ(display.duringLinkCall, std::vector<bool>(c.display.size(), true));
         const std::string v = hexByte(c.config4);
         EXPECT_EQ(busTransfers(), (Transfers{"5C[7D]<-" + v, "5C[7D]->" + v, "5C[7D]->" + v, "94<-" + hexByte(c.u4)}));
     }

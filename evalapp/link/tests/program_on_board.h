@@ -41,13 +41,13 @@ public:
     void Show_25V_Item(bool visible) override { record(visible ? "2.5V shown" : "2.5V hidden"); }
     void Show_Strip2() override { record("Strip2 shown"); }
     std::vector<std::string> calls;
-    std::vector<bool> linkBusyAtCall;
+    std::vector<bool> duringLinkCall;
 
 private:
     void record(std::string call)
     {
         calls.push_back(std::move(call));
-        linkBusyAtCall.push_back(linkCalls_.busy());
+        duringLinkCall.push_back(linkCalls_.busy());
     }
 
     const LinkCalls& linkCalls_;
