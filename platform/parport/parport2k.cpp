@@ -2,11 +2,11 @@
 // functions, forwarded to the active backend.
 #include "platform/parport/parport2k.h"
 
-#include <atomic>
 #include <memory>
 #include <string>
 
 #include "common/errors.h"
+#include "platform/host/backend_slot.h"
 #include "platform/host/host.h"
 #include "platform/parport/backend.h"
 
@@ -15,7 +15,7 @@ namespace qx::parport {
 namespace {
 
 // Constant-initialised: the slot is empty before any constructor of the process runs.
-std::atomic<Backend*> g_installed{nullptr};
+host::BackendSlot<Backend> g_slot;
 
 class NoPortsBackend final : public Backend {
 public:
@@ -41,11 +41,11 @@ private:
 
 }  // namespace
 
-void installSimulatedBackend(Backend& backend) { g_installed.store(&backend, std::memory_order_release); }
+void installSimulatedBackend(Backend& backend) { g_slot.install(backend); }
 
-void removeSimulatedBackend() { g_installed.store(nullptr, std::memory_order_release); }
+void removeSimulatedBackend() { g_slot.remove(); }
 
-Backend* installedSimulatedBackend() { return g_installed.load(std::memory_order_acquire); }
+Backend* installedSimulatedBackend() { return g_slot.installed(); }
 
 Backend& noPortsBackend()
 {
@@ -57,7 +57,7 @@ Backend& activeBackend()
 {
     static const std::unique_ptr<Backend> hardware = host::hardwareMode() ? std::make_unique<PpdevBackend>() : nullptr;
     if (hardware) return *hardware;
-    Backend* installed = g_installed.load(std::memory_order_acquire);
+    Backend* installed = g_slot.installed();
     return installed ? *installed : noPortsBackend();
 }
 

@@ -1,8 +1,8 @@
 #include "platform/portio/portio.h"
 
-#include <atomic>
 #include <cstdio>
 
+#include "platform/host/backend_slot.h"
 #include "platform/host/host.h"
 
 namespace qx::portio {
@@ -25,7 +25,7 @@ ProtectionFault::ProtectionFault(uint16_t port, unsigned width, bool write)
 namespace {
 
 // Constant-initialised: the slot is empty before any constructor of the process runs.
-std::atomic<Backend*> g_installed{nullptr};
+host::BackendSlot<Backend> g_slot;
 
 // An I/O space with nothing in it.
 class EmptyBackend final : public Backend {
@@ -53,18 +53,18 @@ private:
     static Backend& current()
     {
         static EmptyBackend empty;
-        Backend* installed = g_installed.load(std::memory_order_acquire);
+        Backend* installed = g_slot.installed();
         return installed ? *installed : empty;
     }
 };
 
 }  // namespace
 
-void installSimulatedBackend(Backend& backend) { g_installed.store(&backend, std::memory_order_release); }
+void installSimulatedBackend(Backend& backend) { g_slot.install(backend); }
 
-void removeSimulatedBackend() { g_installed.store(nullptr, std::memory_order_release); }
+void removeSimulatedBackend() { g_slot.remove(); }
 
-Backend* installedSimulatedBackend() { return g_installed.load(std::memory_order_acquire); }
+Backend* installedSimulatedBackend() { return g_slot.installed(); }
 
 Backend& slotBackend()
 {
