@@ -24,6 +24,15 @@ std::string plainNumberText(T value)
     return plainNumberText(static_cast<int64_t>(value));
 }
 
+// The text without its leading and trailing blanks.
+inline std::string trimmedBlanks(std::string_view text)
+{
+    const size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) return {};
+    const size_t last = text.find_last_not_of(' ');
+    return std::string(text.substr(first, last - first + 1));
+}
+
 inline std::string withSignBlank(std::string plain)
 {
     if (plain.empty() || plain.front() != '-') plain.insert(plain.begin(), ' ');

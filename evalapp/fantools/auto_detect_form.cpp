@@ -27,7 +27,7 @@ QProgressBar* makeBar(QWidget* parent, const char* name)
 
 }  // namespace
 
-frmAutoDetect::frmAutoDetect(Program& program) : QtProgramWindow(program.calls), program_(program), detection_(program.link)
+frmAutoDetect::frmAutoDetect(Program& program) : QtProgramWindow(program.calls), detection_(program.link)
 {
     setObjectName(kName);
     setWindowTitle("Automatic Parameter Detection");
@@ -99,8 +99,7 @@ void frmAutoDetect::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    event->accept();
-    runAfterHandler([this] { unloadSelf(); });
+    QtProgramWindow::closeEvent(event);
 }
 
 }  // namespace qx::app

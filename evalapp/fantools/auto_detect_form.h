@@ -30,7 +30,7 @@ public:
     // ProgramWindow
     void hideWindow() override;
     // Unloaded while its detection runs (the main window closes): the window goes once the
-    // detection has returned, never under it (the detection's transfers turn the message loop).
+    // detection has ended and restored the output, never while a step of it is still to come.
     void disposeLater() override;
 
     // Starts the detection for PWM output and fan index + 1 (MinPwmDetection::Min_PWM); it goes on
@@ -51,7 +51,6 @@ protected:
 private:
     void mirror();
 
-    Program& program_;
     MinPwmDetection detection_;
     bool disposeWhenDone_ = false;
 };

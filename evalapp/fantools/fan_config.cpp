@@ -17,14 +17,6 @@ namespace {
 
 size_t at(int i) { return static_cast<size_t>(i); }
 
-std::string trimmed(std::string_view text)
-{
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    const auto last = text.find_last_not_of(' ');
-    return std::string(text.substr(first, last - first + 1));
-}
-
 template <size_t N>
 std::optional<int> codeOfText(const std::array<std::string_view, N>& texts, std::string_view text)
 {
@@ -93,7 +85,7 @@ void SwitchesTachWiring::Sync_Switches_To_Config() { switches_.Sync_Switches_To_
 
 bool isNumberText(std::string_view text)
 {
-    const std::string t = trimmed(text);
+    const std::string t = trimmedBlanks(text);
     size_t p = 0;
     if (p < t.size() && (t[p] == '+' || t[p] == '-')) ++p;
     int digits = 0;
@@ -225,7 +217,7 @@ void FanConfig::LoadTachLimit(int i)
 void FanConfig::LoadTachSource(int i)
 {
     // Only a set bit selects an option; a clear one leaves the option the dialog shows.
-    if (link_.read(reg::Config2) & (1 << i)) controls[at(i)].twoWire = true;
+    if (link_.read(reg::Config2) & kTachWiring[at(i)].config2Bit) controls[at(i)].twoWire = true;
 }
 
 void FanConfig::LoadPulsesMeasured(int i)
@@ -287,7 +279,7 @@ void FanConfig::ApplyControlSource()
 {
     for (int i = 0; i < kPwmOutputs; ++i) {
         if (!flagged(FanSetting::Control, i)) continue;
-        const auto code = codeOfText(kControlTexts, trimmed(controls[at(i)].control));
+        const auto code = codeOfText(kControlTexts, trimmedBlanks(controls[at(i)].control));
         if (!code) refuse(i, "Fan Control", controls[at(i)].control);
         else modify(reg::PwmConfig[at(i)], 0x1F, *code << kBehaviourShift);
     }

@@ -309,7 +309,7 @@ void frmFanConfig::cancelDetection()
 
 void frmFanConfig::unloadOrCancel()
 {
-    if (detecting_) {
+    if (detecting()) {
         cancelDetection();
         return;
     }
@@ -320,8 +320,7 @@ void frmFanConfig::unloadOrCancel()
 // the middle; the close box cancels it).
 void frmFanConfig::cmdAuto_Click(int index)
 {
-    if (index < 0 || index >= kPwmOutputs || detecting_) return;
-    detecting_ = true;
+    if (index < 0 || index >= kPwmOutputs || detecting()) return;
     setEnabled(false);
     busyCursor_.emplace();
     frmAutoDetect& window = program_.windows.open<frmAutoDetect>();
@@ -337,7 +336,6 @@ void frmFanConfig::detectionEnded(int index, std::optional<int16_t> result)
         model_.autoDetectResult(index, *result);
         mirror(index);
     }
-    detecting_ = false;
     setEnabled(true);
     busyCursor_.reset();
     program_.windows.unload(frmAutoDetect::kName);
@@ -350,13 +348,12 @@ void frmFanConfig::Form_Unload()
 
 void frmFanConfig::closeEvent(QCloseEvent* event)
 {
-    if (detecting_) {
+    if (detecting()) {
         event->ignore();
         cancelDetection();
         return;
     }
-    event->accept();
-    runAfterHandler([this] { unloadSelf(); });
+    QtProgramWindow::closeEvent(event);
 }
 
 void openFanConfig(Program& program, QPushButton& configureTemps)

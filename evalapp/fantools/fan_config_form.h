@@ -88,7 +88,7 @@ private:
     SwitchesTachWiring wiring_;
     FanConfig model_;
     bool mirroring_ = false;
-    bool detecting_ = false;
+    bool detecting() const { return busyCursor_.has_value(); }
     std::optional<WaitCursor> busyCursor_;  // while a detection runs
 };
 

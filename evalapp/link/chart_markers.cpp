@@ -2,27 +2,9 @@
 
 namespace qx::app {
 
-namespace {
-
-bool onLeftAxis(int label)
+AxisRange markerRange(int axis, AxisRange left, AxisRange right)
 {
-    switch (label) {
-    case 0:
-    case 1:
-    case 2:
-    case 4:
-    case 5:
-    case 9:
-    case 12: return true;
-    default: return false;
-    }
-}
-
-}  // namespace
-
-AxisRange markerRange(int label, AxisRange left, AxisRange right)
-{
-    return onLeftAxis(label) ? AxisRange{0.0, left.max} : right;
+    return axis == 0 ? AxisRange{0.0, left.max} : right;
 }
 
 float markerFraction(double position, AxisRange range)

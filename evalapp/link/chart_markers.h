@@ -1,8 +1,7 @@
 // The heights of the temperature and fan chart's labels (Strip2 on the "Visual Display" tab), kept
 // as fractions of their axes so that a label stays at the same place in the plot when the user
-// zooms. Labels 0-2, 4, 5, 9 and 12 stand against the left axis (degrees, watts, percent),
-// measured from 0 to its maximum; the others against the right axis (RPM), measured across its
-// range.
+// zooms. A label against the left axis (degrees, watts, percent) is measured from 0 to its
+// maximum; one against the right axis (RPM) across its range.
 #pragma once
 
 namespace qx::app {
@@ -12,8 +11,9 @@ struct AxisRange {
     double max;
 };
 
-// The range a label's height is measured against, of the chart's left and right axes.
-AxisRange markerRange(int label, AxisRange left, AxisRange right);
+// The range the height of a label against axis (0 left, 1 right) is measured against, of the
+// chart's left and right axes.
+AxisRange markerRange(int axis, AxisRange left, AxisRange right);
 
 // A height as a fraction of the range; an empty range gives 0.
 float markerFraction(double position, AxisRange range);

@@ -75,14 +75,6 @@ std::optional<uint8_t> pwmDutyRegister(int16_t output)
     return reg::PwmDuty[static_cast<size_t>(output - 1)];
 }
 
-std::string trimmedBlanks(const std::string& text)
-{
-    const size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    const size_t last = text.find_last_not_of(' ');
-    return text.substr(first, last - first + 1);
-}
-
 ClampedPointer clampLowPointer(double low, double high, double scaleMax)
 {
     const double lo = fourPlaces(low);

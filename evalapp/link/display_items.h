@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "common/number_text.h"
 #include "evalapp/link/conversions.h"
 #include "evalapp/link/program_state.h"
 #include "evalapp/link/register_access.h"
@@ -67,9 +68,6 @@ std::optional<int16_t> fanPwmOutput(int item);
 // The duty register of PWM output 1..3; none for another number.
 std::optional<uint8_t> pwmDutyRegister(int16_t output);
 
-// A name or duty text as an item or the PWM panel shows it: without leading and trailing blanks
-// (other white space stays).
-std::string trimmedBlanks(const std::string& text);
 
 // The clamp of a moved limit pointer against the other one. The low pointer stays at least 12 %
 // of the scale's maximum below the high one, worked in ten-thousandths; one that comes closer

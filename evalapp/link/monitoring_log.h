@@ -133,10 +133,11 @@ public:
     // the logging, 0 stops the log (total line, file closed, controls idle, poll as it was), 2
     // nothing.
     void Check3_Click(int value);
-    // The end of the program: the rows so far are in the file and it is closed; the loop ends.
+    // The end of the program: the rows so far are in the file and it is closed; no row follows.
     void endOfProgram();
 
 private:
+    // The rows after the first: each one a host timer at its due time.
     void Log_Loop();
     void writeRow();
     void scheduleRow(int64_t due);

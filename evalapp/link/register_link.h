@@ -36,7 +36,7 @@ public:
     virtual void Track_PWM_Manual(uint8_t reg, uint8_t data) = 0;
 };
 
-// Marks the link busy for its own life: the call is counted with the thread's link calls (calls
+// Marks the link busy for its own life: the call is counted with the program's link calls (calls
 // nest: the hooks of a write make calls of their own), whose end lets the user actions that came
 // in the meantime run; an error leaves the link free again.
 class LinkBusyScope {

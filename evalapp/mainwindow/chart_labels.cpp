@@ -15,7 +15,8 @@ namespace {
 
 AxisRange markerRangeOf(const controls::StripChart& strip2, int label)
 {
-    return markerRange(label, {strip2.AxisMin(0), strip2.AxisMax(0)}, {strip2.AxisMin(1), strip2.AxisMax(1)});
+    return markerRange(strip2.LabelAxis(label), {strip2.AxisMin(0), strip2.AxisMax(0)},
+                       {strip2.AxisMin(1), strip2.AxisMax(1)});
 }
 
 int markerCount(const controls::StripChart& strip2, const std::array<float, 13>& fractions)

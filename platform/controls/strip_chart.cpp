@@ -385,6 +385,8 @@ void StripChart::AxisMax(int axis, double value)
 
 int StripChart::LabelCount() const { return static_cast<int>(d_->labels.size()); }
 
+int StripChart::LabelAxis(int index) const { return d_->label(index).axis; }
+
 QString StripChart::LabelText(int index) const { return d_->label(index).item->text(); }
 
 void StripChart::LabelText(int index, const QString& text)

@@ -69,6 +69,8 @@ public:
     void AxisMax(int axis, double value);
 
     int LabelCount() const;
+    // The axis the label was added against (0 left, 1 right).
+    int LabelAxis(int label) const;
     QString LabelText(int label) const;
     void LabelText(int label, const QString& text);
     // Height in the units of the label's axis (for a label placed by a fraction of the height,

@@ -207,7 +207,7 @@ TEST_F(RegisterLinkTest, ComLinkThatCannotBeCreatedFailsTheCallAndIsTriedAgain)
     }
     EXPECT_THROW(fresh.link.Send_Byte(0x90, 1), AutomationError);
     EXPECT_FALSE(fresh.state.Com_Link);
-    EXPECT_FALSE(program.calls.busy());
+    EXPECT_FALSE(fresh.calls.busy());
     EXPECT_TRUE(board.log().empty());
 
     com::clearBindFailures();
