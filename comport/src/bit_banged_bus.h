@@ -128,8 +128,9 @@ public:
 
     // ---- Primitives (each leaves the abort flag set when one of its checks failed) -----------
 
-    // What lines_.drive does, with the bus's own table and bits taken straight from its fields:
-    // the hot path of every transfer, so no reference is followed per write.
+    // What lines_.drive does, with the bus's own table (run_.lineTable) and bits to stay high
+    // (settings.BitsToStayHigh) taken straight from its members: the hot path of every transfer,
+    // so no reference is followed per write.
     void WriteLine(LineState state)
     {
         port_.GuardedWrite(port_.PortAddress, run_.lineTable.driveByte(state, settings.BitsToStayHigh));

@@ -46,8 +46,8 @@ enum class LineCheck : uint8_t {
     SclHigh,  // SCL high, whatever SDA does
 };
 
-// The lines on the port in use under a wiring table. The table and the bits to stay high are
-// the bus's own settings, read at every access; every read is one status read. A port neither
+// The lines on the port in use under a wiring table. The table (the bus's running state) and the
+// bits to stay high (its settings) are the bus's own, read at every access; every read is one status read. A port neither
 // claimed nor held is not written and reads status 0 (ParallelPort::GuardedWrite/GuardedRead).
 class PortLines {
 public:

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <vector>
 
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QEvent>
 #include <QFontMetrics>

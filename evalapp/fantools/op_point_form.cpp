@@ -214,14 +214,11 @@ void frmOpPoint::chkHeat1(int value)
 
 void frmOpPoint::closeEvent(QCloseEvent* event)
 {
-    event->accept();
     // The test stops at once; the unload (which writes the registers back) waits for the handler
     // in progress, so a close that comes during Start's writes or in front of its message box
     // completes once Start has returned.
     tmrOpPoint->Enabled(false);
-    runAfterHandler([this] {
-        if (program_.windows.find<frmOpPoint>() == this) unloadSelf();
-    });
+    QtProgramWindow::closeEvent(event);
 }
 
 }  // namespace qx::app

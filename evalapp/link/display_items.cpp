@@ -92,6 +92,29 @@ ClampedPointer clampHighPointer(double low, double high, double scaleMax)
     return {hi, false};
 }
 
+LimitMove limitMoveOfDrag(const GaugeDrag& drag)
+{
+    LimitMove move{.low = drag.low, .high = drag.high};
+    switch (drag.part) {
+    case GaugePart::Zone:
+        move = {true, true, drag.zoneStart, drag.zoneEnd};
+        break;
+    case GaugePart::LowPointer: {
+        const ClampedPointer lo = clampLowPointer(drag.low, drag.high, drag.scaleMax);
+        move.lowMoved = true;
+        if (lo.moved) move.low = lo.value;
+        break;
+    }
+    case GaugePart::HighPointer: {
+        const ClampedPointer hi = clampHighPointer(drag.low, drag.high, drag.scaleMax);
+        move.highMoved = true;
+        if (hi.moved) move.high = hi.value;
+        break;
+    }
+    }
+    return move;
+}
+
 double DisplayLimits::readLimit(const DisplayItem& d, int item, uint8_t reg)
 {
     switch (d.quantity) {

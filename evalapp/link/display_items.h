@@ -89,6 +89,21 @@ struct LimitMove {
     double high = 0;
 };
 
+// A drag of the gauge as the user left it: the part moved, where the two pointers and the zone
+// stood, and the top of the gauge's scale.
+enum class GaugePart { Zone, LowPointer, HighPointer };
+struct GaugeDrag {
+    GaugePart part;
+    double low;
+    double high;
+    double zoneStart;
+    double zoneEnd;
+    double scaleMax;
+};
+// The limits such a drag writes: a zone moves both limits to its ends, a pointer its own limit,
+// clamped away from the other as the gauge clamps it.
+LimitMove limitMoveOfDrag(const GaugeDrag& drag);
+
 // The limit registers of the display items, read and written on the register access.
 class DisplayLimits {
 public:

@@ -43,7 +43,8 @@ public:
     }
 
 protected:
-    // Unloads the window through the registry that holds it (its close action runs).
+    // Unloads the window through the registry that holds it (its close action runs), unless the
+    // registry no longer holds it.
     void unloadSelf();
 
 private:
@@ -166,7 +167,9 @@ private:
 
 inline void ProgramWindow::unloadSelf()
 {
-    if (registry_ && name_) registry_->unload(name_);
+    // Only while the registry still holds this window under its name: a close that waited must
+    // not unload a window opened since under the same name.
+    if (registry_ && name_ && registry_->find(name_) == this) registry_->unload(name_);
 }
 
 }  // namespace qx::app

@@ -1,6 +1,5 @@
 #include "evalapp/mainwindow/about_form.h"
 
-#include <QCloseEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPainter>

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include <QCloseEvent>
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QListWidget>

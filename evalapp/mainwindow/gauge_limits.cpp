@@ -28,12 +28,12 @@ GaugeLimits::GaugeLimits(MainForm& form, controls::Gauge& gauge, QObject* parent
       gauge_(gauge),
       limits_(form.program().state, form.program().link)
 {
-    // The moved element is taken when the step comes: a step that waits for a link call runs after
-    // the write before it, which selects other elements on its way.
-    for (auto step : {&Gauge::Scroll, &Gauge::Change})
-        connect(&gauge_, step, this, [this] { gaugeStepElement_ = gauge_.Element(); });
-    connect(&gauge_, &Gauge::Scroll, this, dragHandler([this] { limits_gauge_Scroll(); }));
-    connect(&gauge_, &Gauge::Change, this, dragHandler([this] { limits_gauge_Change(); }));
+    // Each step is taken as the user leaves it (the item shown, the part moved, the pointers and
+    // the zone): a step that waits for a link call runs after the actions queued before it, which
+    // may select other elements or show another item. While one step of a part waits, later
+    // steps of that part only update its position; steps of the other parts wait on their own.
+    connect(&gauge_, &Gauge::Scroll, this, [this] { queueStep(kScroll, [this] { limits_gauge_Scroll(); }); });
+    connect(&gauge_, &Gauge::Change, this, [this] { queueStep(kChange, [this] { limits_gauge_Change(); }); });
     connect(&gauge_, &Gauge::MouseMove, this, [this] { limits_gauge_MouseMove(); });
 }
 
@@ -119,10 +119,39 @@ float GaugeLimits::Gauge_High_Limit() { return showLimit(Gauge::kHighPointer, li
 
 // ---- The user's drag ----------------------------------------------------------------------------
 
-// The element the step moved is selected again: a write selects other elements on its way.
+void GaugeLimits::queueStep(int signal, std::function<void()> handler)
+{
+    const int element = gauge_.Element();
+    const size_t at = static_cast<size_t>(element);
+    if (at >= latestSteps_.size()) return;
+    GaugeDrag drag{GaugePart::Zone, pointerValue(Gauge::kLowPointer), pointerValue(Gauge::kHighPointer), 0, 0,
+                   gauge_.Max()};
+    if (element == Gauge::kLowPointer) drag.part = GaugePart::LowPointer;
+    if (element == Gauge::kHighPointer) drag.part = GaugePart::HighPointer;
+    gauge_.Element(element == Gauge::kZone1 ? Gauge::kZone1 : Gauge::kZone0);
+    drag.zoneStart = gauge_.ZoneStart();
+    drag.zoneEnd = gauge_.ZoneEnd();
+    gauge_.Element(element);
+    latestSteps_[at] = {s_.Visual_Item, element, drag};
+    app::runHandler(
+        linkCalls(),
+        [this, element, handler = std::move(handler)] {
+            stepElement_ = element;
+            handler();
+        },
+        &stepKeys_[static_cast<size_t>(signal)][at], LinkCalls::Coalesce::Earliest);
+}
+
+// The step's element is selected again (a write selects other elements on its way). A step for
+// an item the gauge no longer shows writes that item's limits from where the user left them.
 void GaugeLimits::writeGaugeStep()
 {
-    gauge_.Element(gaugeStepElement_);
+    const GaugeStep& step = latestSteps_[static_cast<size_t>(stepElement_)];
+    if (step.item != s_.Visual_Item) {
+        limits_.write(step.item, limitMoveOfDrag(step.drag));
+        return;
+    }
+    gauge_.Element(step.element);
     BarGraph_Move();
 }
 

@@ -7,7 +7,9 @@
 // the top.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include <QObject>
@@ -57,13 +59,25 @@ private:
     double pointerValue(int pointer);
     float showLimit(int pointer, std::optional<double> limit);
     void setZones(double start, double end, bool setStart, bool setEnd);
+    // A step of the user's drag, queued behind a link call in progress and the actions before it.
+    enum Signal { kScroll, kChange };
+    void queueStep(int signal, std::function<void()> handler);
     void writeGaugeStep();
 
     MainForm& form_;
     ProgramState& s_;
     controls::Gauge& gauge_;
     DisplayLimits limits_;
-    int gaugeStepElement_ = 0;
+    // The latest step of each element (zones 0 and 1, low and high pointer), as the user left it.
+    struct GaugeStep {
+        int16_t item = -1;
+        int element = 0;
+        GaugeDrag drag{};
+    };
+    std::array<GaugeStep, 4> latestSteps_{};
+    int stepElement_ = 0;  // the element of the step that runs
+    // One queue key a signal and element, so steps of different parts never replace each other.
+    std::array<std::array<char, 4>, 2> stepKeys_{};
 };
 
 }  // namespace qx::app

@@ -1,7 +1,6 @@
 #include "evalapp/mainwindow/log_select_form.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>

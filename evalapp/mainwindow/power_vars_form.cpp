@@ -1,6 +1,5 @@
 #include "evalapp/mainwindow/power_vars_form.h"
 
-#include <QCloseEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>

@@ -61,10 +61,12 @@ PwmSliderPanel::PwmSliderPanel(MainForm& form, QWidget* parent)
     grid->addWidget(pnlSlider, 0, 0);
     setMinimumWidth(110);
 
-    // The position the user left is taken when the step comes from the user, so a tick that moves
-    // the slider while the step waits for a link call does not change what the step writes.
+    // The position the user left, and the output the slider drove then, are taken when the step
+    // comes from the user: a tick that moves the slider, or a click on another fan item that runs
+    // first, while the step waits for a link call does not change what the step writes, or where.
     for (auto step : {&controls::Slider::Scroll, &controls::Slider::Change})
-        connect(analog_output_slider, step, this, [this] { sliderUserValue_ = analog_output_slider->Value(); });
+        connect(analog_output_slider, step, this,
+                [this] { userStep_ = {sliderOutput_, analog_output_slider->Value()}; });
     connect(analog_output_slider, &controls::Slider::Scroll, this,
             dragHandler([this] { analog_output_slider_Scroll(); }));
     connect(analog_output_slider, &controls::Slider::Change, this,
@@ -118,11 +120,17 @@ void PwmSliderPanel::Setup_Fan_Slider(int16_t item)
 // slider without an output writes nothing.
 void PwmSliderPanel::writeSliderDuty()
 {
-    const std::optional<uint8_t> reg = pwmDutyRegister(sliderOutput_);
+    const UserStep step = userStep_;
+    const std::optional<uint8_t> reg = pwmDutyRegister(step.output);
     if (!reg) return;
-    const int16_t duty = toInt16(roundHalfEven(sliderUserValue_));
-    analog_output_slider->Value(sliderUserValue_);  // back where the user left it
-    PWM_Display(duty, static_cast<int16_t>(sliderOutput_ - 1));
+    const int16_t duty = toInt16(roundHalfEven(step.value));
+    const auto index = static_cast<int16_t>(step.output - 1);
+    if (step.output == sliderOutput_) {
+        analog_output_slider->Value(step.value);  // back where the user left it
+        PWM_Display(duty, index);
+    } else {
+        s_.PWM_Duty_Text.at(static_cast<size_t>(index)) = dutyText(duty);  // the panel shows another output now
+    }
     program_.link.write(*reg, duty);
 }
 

@@ -62,7 +62,12 @@ private:
     Program& program_;
     ProgramState& s_;
     int16_t sliderOutput_ = 0;    // the PWM output 1..3 the slider drives; 0 for none
-    double sliderUserValue_ = 0;  // the slider's position as the user left it
+    // The slider's last step as the user left it: the output it drove and its position.
+    struct UserStep {
+        int16_t output = 0;
+        double value = 0;
+    };
+    UserStep userStep_;
 };
 
 }  // namespace qx::app

@@ -4,7 +4,6 @@
 #include <map>
 #include <string>
 
-#include <QCloseEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>

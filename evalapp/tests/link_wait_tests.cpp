@@ -18,8 +18,12 @@
 
 #include "evalapp/fantools/auto_detect_form.h"
 #include "evalapp/fantools/fan_config_form.h"
+#include "evalapp/link/display_items.h"
 #include "evalapp/link/link_calls.h"
+#include "evalapp/mainwindow/about_form.h"
 #include "evalapp/mainwindow/control_tab.h"
+#include "evalapp/mainwindow/power_vars_form.h"
+#include "evalapp/mainwindow/switch_access.h"
 #include "evalapp/mainwindow/main_form.h"
 #include "evalapp/mainwindow/visual_display_tab.h"
 #include "evalapp/tests/app_fixture.h"
@@ -192,6 +196,64 @@ TEST_F(LinkWaitTest, TheLastDragPositionReachesTheChip)
     EXPECT_EQ(pointer(controls::Gauge::kLowPointer), -10);
 }
 
+// A drag step that waits behind a click on another display item, or behind a step of another
+// part of the gauge, writes where and what the user dragged: the slider's position goes to the
+// output the slider drove then, the gauge's to the limits of the item it showed then, and the
+// low and the high pointer dragged in one tick both reach the chip.
+TEST_F(LinkWaitTest, AWaitingDragWritesTheItemAndPartItCameFrom)
+{
+    const uint8_t lowOf0 = displayItem(0)->limit.low, highOf0 = displayItem(0)->limit.high;
+    const uint8_t lowOf1 = displayItem(1)->limit.low;
+    chip().poke(lowOf0, 0x0A);
+    chip().poke(highOf0, 0x50);
+    chip().poke(lowOf1, 0x0A);
+    program().link.write(0x5C, 0xE2);  // PWM1 and PWM2 under manual control
+    program().link.write(0x5D, 0xE2);
+    program().link.write(0x30, 0x00);
+    program().link.write(0x31, 0x00);
+    const auto dragPointer = [this](int pointer, double v) {
+        post(&main(), [this, pointer, v] {
+            gauge().Element(pointer);
+            gauge().PointerValue(v);
+            emit gauge().Scroll();
+        });
+    };
+
+    select(3);  // fan 1: the slider drives PWM1
+    ASSERT_FALSE(tab().pnlSlider->isHidden());
+    controls::Slider& slider = *tab().analog_output_slider;
+    tickWith([&] {
+        post(&main(), [this] { select(4); });  // fan 2 (PWM2), shown once the tick is over
+        post(&main(), [&slider] {
+            slider.Value(199);
+            emit slider.Scroll();
+            emit slider.Change();
+        });
+    });
+    EXPECT_EQ(chip().peek(0x30), 199);
+    EXPECT_EQ(chip().peek(0x31), 0x00);
+    EXPECT_EQ(state().Slider_PWM, 2);
+
+    select(0);
+    tickWith([&] {
+        post(&main(), [this] { select(1); });
+        dragPointer(controls::Gauge::kLowPointer, -10);  // still item 0's pointer on the screen
+    });
+    EXPECT_EQ(chip().peek(lowOf0), 0xF6);  // -10 °C
+    EXPECT_EQ(chip().peek(lowOf1), 0x0A);
+
+    select(0);
+    tickWith([&] {
+        dragPointer(controls::Gauge::kLowPointer, -5);
+        dragPointer(controls::Gauge::kHighPointer, 100);
+    });
+    EXPECT_EQ(chip().peek(lowOf0), 0xFB);  // -5 °C
+    EXPECT_EQ(chip().peek(highOf0), 100);
+    EXPECT_EQ(pointer(controls::Gauge::kLowPointer), -5);
+    EXPECT_EQ(pointer(controls::Gauge::kHighPointer), 100);
+    EXPECT_TRUE(takeBoxes().empty());
+}
+
 // A fan's low pointer dragged on while the previous step's write runs the message loop: that
 // write ends by selecting the other pointer, and the waiting step still writes the low limit.
 TEST_F(LinkWaitTest, ADragStepThatWaitsStillMovesThePointerItCameFrom)
@@ -218,6 +280,49 @@ TEST_F(LinkWaitTest, ADragStepThatWaitsStillMovesThePointerItCameFrom)
     loop.onTurn = nullptr;
     ASSERT_TRUE(posted);
     EXPECT_EQ(tachLimit(), limitFor1500);
+    EXPECT_TRUE(takeBoxes().empty());
+}
+
+// A dialog closed by the user while a tick's transfer runs stays until the tick has returned,
+// then is unloaded and deleted; a close that waited never unloads a window of the same name
+// opened since.
+TEST_F(LinkWaitTest, ADialogClosedDuringATickGoesOnceTheTickIsOver)
+{
+    struct Dialog {
+        const char* name;
+        std::function<QWidget*()> open;
+    };
+    const Dialog dialogs[] = {
+        {frmAbout::kName, [this] { return &program().windows.open<frmAbout>(); }},
+        {frmPowerVars::kName, [this] { return &program().windows.open<frmPowerVars>(); }},
+        {frmSwitchAccess::kName, [this] { return &program().windows.open<frmSwitchAccess>(); }},
+    };
+    for (const Dialog& d : dialogs) {
+        SCOPED_TRACE(d.name);
+        QPointer<QWidget> dialog(d.open());
+        bool stayedDuringTick = true;
+        loop.watch = [&] {
+            if (program().calls.busy() && (!dialog || !program().windows.find(d.name))) stayedDuringTick = false;
+        };
+        tickWith([&] { post(&main(), [&] { dialog->close(); }); });
+        loop.watch = nullptr;
+        EXPECT_TRUE(stayedDuringTick);
+        EXPECT_EQ(program().windows.find(d.name), nullptr);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(dialog);
+
+        // Closed, then unloaded and opened again by the handler in progress: the new one stays.
+        QPointer<QWidget> first(d.open());
+        QWidget* second = nullptr;
+        runHandler(program().calls, [&] {
+            first->close();
+            program().windows.unload(d.name);
+            second = d.open();
+        });
+        EXPECT_EQ(dynamic_cast<QWidget*>(program().windows.find(d.name)), second);
+        program().windows.unload(d.name);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
     EXPECT_TRUE(takeBoxes().empty());
 }
 

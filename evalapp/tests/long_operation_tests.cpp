@@ -173,7 +173,7 @@ TEST_P(LongOperationTest, NothingWaitsForItsEnd)
     switch (ending) {
     case Ending::Stop: stop(op); break;
     case Ending::Close: duringNextTick([this] { main().close(); }); break;
-    case Ending::Signal: ::raise(SIGTERM); break;
+    case Ending::Signal: duringNextTick([] { ::raise(SIGTERM); }); break;
     }
     // The detection's restore writes two registers, the operating-point test's close eleven; on
     // this road each write is verified by reading it back, for up to half a second.
@@ -198,8 +198,7 @@ TEST_P(LongOperationTest, NothingWaitsForItsEnd)
         EXPECT_FALSE(board().heaterOn(2));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_FALSE(mainWindow);
-        EXPECT_TRUE(program().windows.loaded().empty() || !program().windows.find<MainForm>() ||
-                    !program().windows.find<MainForm>()->isVisible());
+        EXPECT_EQ(program().windows.find<MainForm>(), nullptr);
     }
     switch (op) {
     case Operation::Log:

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include <QCloseEvent>
+#include <QPointer>
 
 #include "evalapp/link/window_registry.h"
 #include "evalapp/ui/form_timer.h"
@@ -45,7 +46,9 @@ protected:
     void closeEvent(QCloseEvent* event) override
     {
         event->accept();
-        runAfterHandler([this] { unloadSelf(); });
+        runAfterHandler([this, self = QPointer<QObject>(this)] {
+            if (self) unloadSelf();
+        });
     }
 };
 

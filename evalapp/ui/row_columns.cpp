@@ -27,12 +27,6 @@ QStringList splitRowColumns(const QString& text, int separators)
     return parts;
 }
 
-RowColumns splitRowColumns(const QString& text)
-{
-    const QStringList parts = splitRowColumns(text, 1);
-    return {parts[0], parts.value(1)};
-}
-
 int headingTextX(QLineEdit& heading, int at, const QWidget& target)
 {
     const int saved = heading.cursorPosition();

@@ -15,13 +15,6 @@ class QLineEdit;
 
 namespace qx::app {
 
-struct RowColumns {
-    QString first;   // the text before the separator
-    QString second;  // the text after it (empty when the row has no separator)
-};
-
-// Splits at the first TAB or run of two or more blanks.
-RowColumns splitRowColumns(const QString& text);
 // Splits at the first `separators` separators (TABs, runs of two or more blanks, and any mix of
 // the two): at most separators + 1 parts, the last one the rest of the text.
 QStringList splitRowColumns(const QString& text, int separators);
@@ -41,9 +34,7 @@ public:
     {
     }
     void setSecondColumnX(int x) { columnXs_ = {x}; }
-    int secondColumnX() const { return columnXs_.front(); }
     void setColumnXs(std::vector<int> xs) { columnXs_ = std::move(xs); }
-    const std::vector<int>& columnXs() const { return columnXs_; }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;

@@ -12,9 +12,6 @@ class WholeRowsList : public QListWidget {
 public:
     explicit WholeRowsList(QWidget* parent = nullptr);
 
-    // The empty height under the rows (less than a row).
-    int spareHeight() const { return spare_; }
-
 protected:
     void updateGeometries() override;
 

@@ -24,9 +24,9 @@ public:
 // (chosen at the first call), else the installed backend, else noPortsBackend().
 Backend& activeBackend();
 
-// The slot of the backend used outside hardware mode. The kit names no simulated machine: the
-// code that sets one up (the program at start-up, test fixtures, benchmarks) installs its kit here
-// (qx::sim::installSimulatedBackends()) before anything touches the port. The slot lives in this
+// The slot of the backend used outside hardware mode: the code that sets up a simulated machine
+// (the program at start-up, test fixtures, benchmarks) installs its kit here before anything
+// touches the port. The slot lives in this
 // shared library, so the process has one of it: the program, which links the library, and the
 // communications library, which binds it by name, see the same slot. An installed backend takes
 // effect at the next call; the installer keeps it alive while it is installed.

@@ -45,9 +45,8 @@ public:
     virtual bool hardware() const = 0;
 };
 
-// The slot of the backend used outside hardware mode. This library names no simulated machine:
-// the code that sets one up (the program at start-up, test fixtures, benchmarks) installs its I/O
-// space here (qx::sim::installSimulatedBackends()). The slot lives in this shared library, so the
+// The slot of the backend used outside hardware mode: the code that sets up a simulated machine
+// (the program at start-up, test fixtures, benchmarks) installs its I/O space here. The slot lives in this shared library, so the
 // process has one of it, whichever library reaches the ports. The installer keeps the backend
 // alive while it is installed.
 void installSimulatedBackend(Backend& backend);

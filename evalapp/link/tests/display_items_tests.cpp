@@ -219,5 +219,31 @@ TEST(DisplayItems, ClampKeepsThePointersApart)
     }
 }
 
+// A drag of an item the gauge no longer shows: the limits it writes. A zone moves both limits to
+// its ends; a pointer only its own limit, kept apart from the other as the gauge keeps it.
+TEST(DisplayItems, LimitsOfADragAsTheUserLeftIt)
+{
+    struct Case {
+        const char* what;
+        GaugeDrag drag;
+        LimitMove move;
+    };
+    const Case cases[] = {
+        {"zone", {GaugePart::Zone, 10, 80, 20, 70, 100}, {true, true, 20, 70}},
+        {"low, apart", {GaugePart::LowPointer, -10, 80, 0, 0, 100}, {true, false, -10, 80}},
+        {"low, too near the high", {GaugePart::LowPointer, 75, 80, 0, 0, 100}, {true, false, 64, 80}},
+        {"high, apart", {GaugePart::HighPointer, 10, 100, 0, 0, 100}, {false, true, 10, 100}},
+        {"high, too near the low", {GaugePart::HighPointer, 10, 15, 0, 0, 100}, {false, true, 10, 26}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const LimitMove m = limitMoveOfDrag(c.drag);
+        EXPECT_EQ(m.lowMoved, c.move.lowMoved);
+        EXPECT_EQ(m.highMoved, c.move.highMoved);
+        EXPECT_NEAR(m.low, c.move.low, 1e-9);
+        EXPECT_NEAR(m.high, c.move.high, 1e-9);
+    }
+}
+
 }  // namespace
 }  // namespace qx::app
