@@ -621,12 +621,9 @@ void frmAutoWiz::showChart(int z, const ZoneChart& chart)
 void frmAutoWiz::placeMarkerLabels(int z)
 {
     controls::StripChart& strip = *Strip1[static_cast<size_t>(z)];
-    auto plotHeight = [&strip] {
-        return strip.zoomArrowRect(0, false).bottom() - strip.zoomArrowRect(0, true).top() + 1;
-    };
     // The plot gets its size when the chart is first drawn.
-    if (plotHeight() <= 40 && strip.isVisible()) strip.redraw();
-    const int height = plotHeight() > 40 ? plotHeight() : strip.height() - 40;
+    if (!strip.plotSized() && strip.isVisible()) strip.redraw();
+    const int height = strip.plotHeight();
     if (height <= 0) return;
 
     // Between the upper zoom arrow and the plot's right edge, each label over its temperature.

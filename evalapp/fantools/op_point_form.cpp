@@ -36,9 +36,7 @@ constexpr double kChartMax = 140;
 // A label's height (a line of the chart's text) as a share of the plot's height.
 double labelHeightInPlot(const controls::StripChart& chart)
 {
-    const int plot = chart.zoomArrowRect(0, false).bottom() - chart.zoomArrowRect(0, true).top() + 1;
-    // Before the chart is first drawn its plot has no size yet: nearly all of the chart.
-    const int height = plot > 40 ? plot : chart.height() - 40;
+    const int height = chart.plotHeight();
     return height > 0 ? std::min(1.0, (QFontMetrics(chart.font()).height() + 2.0) / height) : 0.1;
 }
 

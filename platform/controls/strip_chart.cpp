@@ -441,6 +441,19 @@ QCPGraph* StripChart::traceGraph(int trace) const { return d_->trace(trace).grap
 
 QCPCurve* StripChart::traceCurve(int trace) const { return d_->trace(trace).curve; }
 
+namespace {
+constexpr int kUnsizedPlot = 40;  // at most this high before the chart is first drawn
+
+int arrowSpan(const StripChart& chart)
+{
+    return chart.zoomArrowRect(0, false).bottom() - chart.zoomArrowRect(0, true).top() + 1;
+}
+}  // namespace
+
+bool StripChart::plotSized() const { return arrowSpan(*this) > kUnsizedPlot; }
+
+int StripChart::plotHeight() const { return plotSized() ? arrowSpan(*this) : height() - kUnsizedPlot; }
+
 QRect StripChart::zoomArrowRect(int axis, bool upperEnd) const
 {
     checkAxis(axis);

@@ -88,6 +88,11 @@ public:
 
     // Where the zoom arrow at the upper or lower end of an axis lies.
     QRect zoomArrowRect(int axis, bool upperEnd) const;
+    // Whether the plot has its size (it gets it when the chart is first drawn).
+    bool plotSized() const;
+    // The plot's height in pixels, between the zoom arrows' outer ends; before the plot has its
+    // size, nearly all of the chart (its height less 40).
+    int plotHeight() const;
     // The plot that draws the chart (it fills the chart), a trace's stepped points and its
     // (x, y) points: for those who look inside, who include <qcustomplot.h> themselves.
     QCustomPlot* plot() const;
