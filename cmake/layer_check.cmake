@@ -1,6 +1,7 @@
 # The layer check: every source file's includes against the layers' table (layers.cmake). An
 # include its layer may not use fails the build, naming the file, the include and what the
-# file's layer may include.
+# file's layer may include. What each library links is checked against the same table when the
+# build is configured.
 #
 # Included from the top CMakeLists.txt, qx_add_layer_check() sets up the check: the target
 # qx_layer_check, which runs this file as a script (cmake -P) whenever a source file, the table or
@@ -66,6 +67,59 @@ function(_qx_libraries dir out)
   set(${out} "${libraries}" PARENT_SCOPE)
 endfunction()
 
+# The layer of a library target: the layer the table names after it, else the one of its first
+# source file ("" for a library without sources of its own).
+function(_qx_library_layer target out)
+  set(layer "")
+  if("${target}" IN_LIST _qx_layers)
+    set(layer "${target}")
+  else()
+    _qx_target_layer_files(${target} files)
+    if(files)
+      list(GET files 0 first)
+      _qx_layer_of("${first}" layer)
+    endif()
+  endif()
+  set(${out} "${layer}" PARENT_SCOPE)
+endfunction()
+
+# What the libraries link keeps to the layers too: a library of the tree linked from a layer that
+# may not include it (the platform linking the simulated machine), or Qt Widgets linked where
+# widgets are not allowed, stops the configure.
+function(_qx_check_links libraries)
+  foreach(library IN LISTS libraries)
+    _qx_library_layer(${library} layer)
+    string(MAKE_C_IDENTIFIER "${layer}" id)
+    set(allowed "${_qx_allow_${id}}")
+    if(layer STREQUAL "" OR "*" IN_LIST allowed)
+      continue()
+    endif()
+    get_target_property(links ${library} LINK_LIBRARIES)
+    get_target_property(interface ${library} INTERFACE_LINK_LIBRARIES)
+    set(all ${links} ${interface})
+    list(REMOVE_DUPLICATES all)
+    foreach(linked IN LISTS all)
+      if(NOT TARGET "${linked}")
+        continue()
+      endif()
+      get_target_property(imported ${linked} IMPORTED)
+      if(imported)
+        if(linked STREQUAL "Qt6::Widgets" AND NOT "QtWidgets" IN_LIST allowed)
+          message(SEND_ERROR "${library} (${layer}) links Qt Widgets, which ${layer} may not use (cmake/layers.cmake)")
+        endif()
+        continue()
+      endif()
+      _qx_library_layer(${linked} used)
+      if(used STREQUAL "" OR used STREQUAL layer OR "${used}" IN_LIST allowed)
+        continue()
+      endif()
+      string(JOIN " " may ${allowed})
+      message(SEND_ERROR "${library} (${layer}) links ${linked} (${used}) against the direction of the layers: "
+                         "${layer} may use only itself and ${may} (cmake/layers.cmake)")
+    endforeach()
+  endforeach()
+endfunction()
+
 # Sets up the check; called at the end of the top CMakeLists.txt, once every target exists.
 function(qx_add_layer_check)
   _qx_read_layers()
@@ -73,11 +127,16 @@ function(qx_add_layer_check)
   set(content "set(QX_SOURCE_DIR \"${PROJECT_SOURCE_DIR}\")\n")
   string(APPEND content "set(QX_LAYER_CHECK_STAMP \"${CMAKE_BINARY_DIR}/layer_check/checked.stamp\")\n")
   get_target_property(qt_includes Qt6::Widgets INTERFACE_INCLUDE_DIRECTORIES)
+  set(widgets "")
   foreach(dir IN LISTS qt_includes)
     if(dir MATCHES "/QtWidgets$")
-      string(APPEND content "set(QX_QT_WIDGETS_DIR \"${dir}\")\n")
+      set(widgets "${dir}")
     endif()
   endforeach()
+  if(widgets STREQUAL "")
+    message(FATAL_ERROR "layer check: no QtWidgets folder among Qt6::Widgets' include folders (${qt_includes})")
+  endif()
+  string(APPEND content "set(QX_QT_WIDGETS_DIR \"${widgets}\")\n")
   set(globs "")
   foreach(name IN LISTS _qx_layers)
     if(name MATCHES "^([^*/]+)/")
@@ -104,6 +163,7 @@ function(qx_add_layer_check)
     VERBATIM)
   add_custom_target(qx_layer_check DEPENDS "${CMAKE_BINARY_DIR}/layer_check/checked.stamp")
   _qx_libraries("${PROJECT_SOURCE_DIR}" libraries)
+  _qx_check_links("${libraries}")
   foreach(library IN LISTS libraries)
     add_dependencies(${library} qx_layer_check)
   endforeach()
