@@ -16,6 +16,12 @@ public:
     void remove() { installed_.store(nullptr, std::memory_order_release); }
     // The backend installed, or null.
     Backend* installed() const { return installed_.load(std::memory_order_acquire); }
+    // The backend installed, else fallback.
+    Backend& current(Backend& fallback) const
+    {
+        Backend* backend = installed();
+        return backend ? *backend : fallback;
+    }
 
 private:
     std::atomic<Backend*> installed_{nullptr};

@@ -57,8 +57,7 @@ Backend& activeBackend()
 {
     static const std::unique_ptr<Backend> hardware = host::hardwareMode() ? std::make_unique<PpdevBackend>() : nullptr;
     if (hardware) return *hardware;
-    Backend* installed = g_slot.installed();
-    return installed ? *installed : noPortsBackend();
+    return g_slot.current(noPortsBackend());
 }
 
 }  // namespace qx::parport

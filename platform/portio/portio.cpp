@@ -53,8 +53,7 @@ private:
     static Backend& current()
     {
         static EmptyBackend empty;
-        Backend* installed = g_slot.installed();
-        return installed ? *installed : empty;
+        return g_slot.current(empty);
     }
 };
 
