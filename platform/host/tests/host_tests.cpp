@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "common/errors.h"
 #include "platform/host/common_dialog.h"
 #include "platform/host/host.h"
@@ -43,6 +46,37 @@ TEST(FakeMessageLoop, CountsTurnsAndMovesTheClock)
     for (int i = 0; i < 3; ++i) processEvents();
     EXPECT_EQ(h.loop.turns, 3);
     EXPECT_NEAR(hostClock().monotonicSeconds() - t0, 0.03, 1e-12);
+}
+
+// Timers on the fake clock: each call runs at the first turn once its time has come, in the order
+// of that time and then of scheduling; a call scheduled by another call waits for the next turn
+// even when it is already due; a call cancelled by one that ran before it in the same turn never
+// runs.
+TEST(ClockTimers, RunInOrderOfTimeAtTheTurnsOnceDue)
+{
+    ScopedHostServices h;
+    std::vector<std::string> ran;
+    h.timers.callAfter(0.2, [&] { ran.push_back("b at 0.2"); });
+    h.timers.callAfter(0.1, [&] { ran.push_back("a at 0.1"); });
+    uint64_t cancelled = 0;
+    h.timers.callAfter(0.2, [&] {
+        ran.push_back("c at 0.2");
+        h.timers.cancel(cancelled);
+        h.timers.callAfter(0, [&] { ran.push_back("d, scheduled by c"); });
+    });
+    cancelled = h.timers.callAfter(0.2, [&] { ran.push_back("cancelled by c"); });
+    processEvents();
+    EXPECT_TRUE(ran.empty());  // nothing due yet
+    EXPECT_DOUBLE_EQ(h.timers.nextDue(), hostClock().monotonicSeconds() + 0.1);
+    h.clock.advance(0.1);
+    processEvents();
+    EXPECT_EQ(ran, (std::vector<std::string>{"a at 0.1"}));
+    h.clock.advance(0.1);
+    processEvents();
+    EXPECT_EQ(ran, (std::vector<std::string>{"a at 0.1", "b at 0.2", "c at 0.2"}));
+    processEvents();
+    EXPECT_EQ(ran, (std::vector<std::string>{"a at 0.1", "b at 0.2", "c at 0.2", "d, scheduled by c"}));
+    EXPECT_EQ(h.timers.scheduled(), 0u);
 }
 
 // A sleep goes to whichever clock is installed: the fake moves by the time slept, without a turn
