@@ -58,7 +58,6 @@ private:
 
 }  // namespace
 
-int16_t MinPwmDetection::dutyValue(int16_t percent) { return dutyOfPercent(percent); }
 
 bool MinPwmDetection::steady(const Samples& samples)
 {
@@ -77,7 +76,6 @@ bool MinPwmDetection::steady(const Samples& samples)
     return true;
 }
 
-int32_t MinPwmDetection::readTach(int16_t index) { return readTachCount(link_, at(index)); }
 
 void MinPwmDetection::show()
 {
@@ -171,7 +169,7 @@ bool MinPwmDetection::Fan_Present(int16_t index)
     link_.write(config, static_cast<int16_t>(saved | kManualControl));
     int32_t tach = 0;
     try {
-        tach = readTach(index);
+        tach = readTachCount(link_, at(index));
     } catch (...) {
         try {
             link_.write(config, saved);
@@ -235,19 +233,19 @@ DetectionSteps MinPwmDetection::Spin_Test(int16_t d, int16_t index)
 {
     // The fan must be at rest first: polled at the chip's conversion rate, for a bounded time.
     const double giveUpAt = host::hostClock().monotonicSeconds() + kStopWaitSeconds;
-    while (readTach(index) != kNoPulses) {
+    while (readTachCount(link_, at(index)) != kNoPulses) {
         if (host::hostClock().monotonicSeconds() >= giveUpAt) throw NotStopped{};
         co_await wait(kStopPollSeconds);
     }
 
-    link_.write(reg::PwmDuty[at(index)], dutyValue(d));
+    link_.write(reg::PwmDuty[at(index)], dutyOfPercent(d));
     co_await wait(kSettleSeconds);
     ProgressBar2 = 0;
     Samples samples{};
     for (int k = 0; k < kSamples; ++k) {
         ProgressBar2 = std::min(100.0, ProgressBar2 + 100.0 / (kSamples - 1));
         show();
-        samples[static_cast<size_t>(k)] = readTach(index);
+        samples[static_cast<size_t>(k)] = readTachCount(link_, at(index));
         co_await wait(kSampleSeconds);
     }
     co_return steady(samples) ? 1 : 0;

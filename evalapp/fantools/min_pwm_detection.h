@@ -139,8 +139,6 @@ public:
     // The judgement of one trial's samples: samples 1..20 with tach pulses, fewer than three of
     // them outside the mean +- 30 % (a sample on a bound is within).
     static bool steady(const Samples& samples);
-    // A duty in percent as the duty register's value: d x 2.55, halves to even.
-    static int16_t dutyValue(int16_t percent);
 
     // Asks a running detection to stop: a detection in a wait goes on at once (urgently), restores
     // the output and ends; one in the middle of a step stops at its next wait.
@@ -176,7 +174,6 @@ private:
     };
     Wait wait(double seconds) { return Wait{*this, seconds}; }
 
-    int32_t readTach(int16_t index);
     void show();
     void wakeUp(bool urgent);
     void resumeNow();

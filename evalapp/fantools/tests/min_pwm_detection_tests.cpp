@@ -9,6 +9,7 @@
 #include "common/errors.h"
 #include "evalapp/fantools/fan_config.h"
 #include "evalapp/fantools/min_pwm_detection.h"
+#include "evalapp/link/duty_percent.h"
 #include "evalapp/link/tests/fake_chip_link.h"
 #include "evalapp/link/tests/program_on_board.h"
 #include "sim/qx3350_physics.h"
@@ -76,7 +77,7 @@ TEST(MinPwmJudgement, TrialDutiesAreRoundedHalfToEven)
 {
     const int expected[] = {38, 51, 64, 76, 89, 102, 115, 127};
     for (size_t k = 0; k < MinPwmDetection::kTrialDuties.size(); ++k)
-        EXPECT_EQ(MinPwmDetection::dutyValue(MinPwmDetection::kTrialDuties[k]), expected[k]);
+        EXPECT_EQ(dutyOfPercent(MinPwmDetection::kTrialDuties[k]), expected[k]);
 }
 
 // A fan scripted on the fake chip: tach pulses (count 2000) while the duty register holds at
@@ -214,7 +215,7 @@ TEST_F(DetectionOnBoard, EachFanIsFoundWithinOneStepOfItsStartThreshold)
         // The first trial whose duty register value reaches the start threshold.
         int16_t expected = 0;
         for (int16_t d : MinPwmDetection::kTrialDuties) {
-            if (MinPwmDetection::dutyValue(d) / 255.0 * 100 >= start) {
+            if (dutyOfPercent(d) / 255.0 * 100 >= start) {
                 expected = d;
                 break;
             }
