@@ -651,22 +651,10 @@ void frmAutoWiz::placeMarkerLabels(int z)
     const double line = (fm.height() + 2) * unitsPerPixel;
     const double base = std::min(kFullDuty + kLabelGap * unitsPerPixel, strip.AxisMax(0) - line);
     const int rows = std::max(1, static_cast<int>((strip.AxisMax(0) - base) / line));
-    const std::vector<int> row = shareRows(wanted, widths, kLabelGap, rows);
-    for (int r = 0; r < rows; ++r) {
-        std::vector<size_t> inRow;
-        std::vector<double> rowWanted, rowWidths;
-        for (size_t k = 0; k < placed.size(); ++k) {
-            if (row[k] != r) continue;
-            inRow.push_back(k);
-            rowWanted.push_back(wanted[k]);
-            rowWidths.push_back(widths[k]);
-        }
-        const std::vector<double> middles = spreadApart(rowWanted, rowWidths, kLabelGap, left, right);
-        for (size_t j = 0; j < inRow.size(); ++j) {
-            const int l = placed[inRow[j]];
-            strip.LabelLeftFraction(l, middles[j] / strip.width());
-            strip.LabelPosition(l, base + line * (r + 0.5));
-        }
+    const std::vector<RowPlace> places = placeInRows(wanted, widths, kLabelGap, rows, left, right);
+    for (size_t k = 0; k < placed.size(); ++k) {
+        strip.LabelLeftFraction(placed[k], places[k].middle / strip.width());
+        strip.LabelPosition(placed[k], base + line * (places[k].row + 0.5));
     }
 }
 

@@ -85,4 +85,24 @@ std::vector<int> shareRows(const std::vector<double>& wanted, const std::vector<
     return row;
 }
 
+std::vector<RowPlace> placeInRows(const std::vector<double>& wanted, const std::vector<double>& lengths, double gap,
+                                  int rows, double lowest, double highest)
+{
+    const std::vector<int> row = shareRows(wanted, lengths, gap, rows);
+    std::vector<RowPlace> places(wanted.size());
+    for (int r = 0; r < std::max(rows, 1); ++r) {
+        std::vector<size_t> inRow;
+        std::vector<double> rowWanted, rowLengths;
+        for (size_t k = 0; k < wanted.size(); ++k) {
+            if (row[k] != r) continue;
+            inRow.push_back(k);
+            rowWanted.push_back(wanted[k]);
+            rowLengths.push_back(lengths[k]);
+        }
+        const std::vector<double> middles = spreadApart(rowWanted, rowLengths, gap, lowest, highest);
+        for (size_t j = 0; j < inRow.size(); ++j) places[inRow[j]] = {r, middles[j]};
+    }
+    return places;
+}
+
 }  // namespace qx::app

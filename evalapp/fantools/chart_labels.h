@@ -21,4 +21,14 @@ std::vector<double> spreadApart(const std::vector<double>& wanted, const std::ve
 // The row of each label, from 0.
 std::vector<int> shareRows(const std::vector<double>& wanted, const std::vector<double>& lengths, double gap, int rows);
 
+// Labels shared out among `rows` rows (shareRows) and then moved apart within each row
+// (spreadApart over [lowest, highest]): the row and the middle of each label.
+struct RowPlace {
+    int row;
+    double middle;
+    friend bool operator==(const RowPlace&, const RowPlace&) = default;
+};
+std::vector<RowPlace> placeInRows(const std::vector<double>& wanted, const std::vector<double>& lengths, double gap,
+                                  int rows, double lowest, double highest);
+
 }  // namespace qx::app

@@ -80,5 +80,32 @@ TEST(ShareRows, PutsEachLabelInTheFirstRowWhereItIsClear)
     }
 }
 
+// Rows first, then apart within each row: labels that share a row keep clear of each other and
+// inside the line; a label alone in its row stands where it wants.
+TEST(PlaceInRows, SharesRowsThenSpreadsEachRow)
+{
+    const struct {
+        const char* what;
+        Numbers wanted;
+        Numbers lengths;
+        int rows;
+        std::vector<RowPlace> places;
+    } cases[] = {
+        {"apart: where they want", {20, 60}, {10, 10}, 2, {{0, 20}, {0, 60}}},
+        {"one spot, two rows", {50, 50}, {10, 10}, 2, {{0, 50}, {1, 50}}},
+        {"one spot, one row: moved apart", {50, 50}, {10, 10}, 1, {{0, 44}, {0, 56}}},
+        {"against the end of the line", {98}, {10}, 1, {{0, 95}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<RowPlace> places = placeInRows(c.wanted, c.lengths, 2, c.rows, 0, 100);
+        ASSERT_EQ(places.size(), c.places.size());
+        for (size_t k = 0; k < places.size(); ++k) {
+            EXPECT_EQ(places[k].row, c.places[k].row) << k;
+            EXPECT_NEAR(places[k].middle, c.places[k].middle, 1e-9) << k;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace qx::app
