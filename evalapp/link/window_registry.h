@@ -34,6 +34,9 @@ public:
     virtual void hideWindow() = 0;
     // Destroys the window once the handler that is running has returned.
     virtual void disposeLater() { delete this; }
+    // Stops its timers for good: nothing of a window that is unloaded or whose program has ended
+    // starts again, whatever a handler still in progress does once it goes on.
+    virtual void stopTimers() {}
 
     // The registry that created the window, and its name there.
     void registeredIn(WindowRegistry& registry, const char* name)
@@ -124,11 +127,14 @@ public:
     }
 
     // The end of the program: every window goes off the screen at once, without its close
-    // action. The windows stay in memory until releaseAll.
+    // action, and its timers stop for good. The windows stay in memory until releaseAll.
     void endProgram()
     {
         ended_ = true;
-        for (Entry& e : entries_) e.window->hideWindow();
+        for (Entry& e : entries_) {
+            e.window->hideWindow();
+            e.window->stopTimers();
+        }
     }
     bool ended() const { return ended_; }
 

@@ -9,8 +9,14 @@ FormTimer::FormTimer(QObject* parent) : QObject(parent)
 
 void FormTimer::Enabled(bool enabled)
 {
-    enabled_ = enabled;
+    enabled_ = enabled && !retired_;
     apply();
+}
+
+void FormTimer::retire()
+{
+    retired_ = true;
+    Enabled(false);
 }
 
 void FormTimer::Interval(int milliseconds)

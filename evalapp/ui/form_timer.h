@@ -20,6 +20,9 @@ public:
 
     // True while it ticks on its own (enabled with an interval above 0).
     bool running() const { return timer_.isActive(); }
+    // Stops for good: the timer of an unloaded window stays disabled whatever its handlers still
+    // in progress set (a handler that re-enables it once its box is answered).
+    void retire();
 
 signals:
     void Timer();
@@ -28,6 +31,7 @@ private:
     void apply();
 
     bool enabled_ = false;
+    bool retired_ = false;
     int interval_ = 0;
     QTimer timer_;
 };

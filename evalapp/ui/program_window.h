@@ -36,8 +36,12 @@ public:
     // Its timers stop for good: nothing of an unloaded window runs again before it is destroyed.
     void disposeLater() override
     {
-        for (FormTimer* timer : this->template findChildren<FormTimer*>()) timer->Enabled(false);
+        stopTimers();
         this->deleteLater();
+    }
+    void stopTimers() override
+    {
+        for (FormTimer* timer : this->template findChildren<FormTimer*>()) timer->retire();
     }
 
 protected:

@@ -248,6 +248,29 @@ TEST_F(AutoWizTest, ClosedInTheInvalidTimeBoxItIsUnloadedOnceApplyHasReturned)
     EXPECT_TRUE(main().controlTab().cmdConfigFans->isEnabled());  // its close action ran
 }
 
+// The main window closed in front of "Invalid Time Selection", in the middle of Apply: the program
+// ends there, and once Apply has returned no timer of the automatic-control window ticks again.
+TEST_F(AutoWizTest, MainWindowClosedInTheInvalidTimeBoxLeavesItsRedrawStopped)
+{
+    follow(0, 6);
+    frmAutoWiz& w = openWizard();
+    w.cmbOpTime[1]->setCurrentText("3 Sec                 6 Sec");
+    QPointer<FormTimer> redraw(w.tmrUpdateTemp);
+    QPointer<frmAutoWiz> window(&w);
+    ClosingBox box(main());
+    host::services().messageBox = &box;
+    click(w, "cmdApply");
+    host::services().messageBox = &host.boxes;
+    EXPECT_TRUE(program().windows.ended());
+    ASSERT_TRUE(window);
+    for (const FormTimer* timer : window->findChildren<FormTimer*>()) {
+        EXPECT_FALSE(timer->Enabled()) << timer->objectName().toStdString();
+        EXPECT_FALSE(timer->running()) << timer->objectName().toStdString();
+    }
+    ASSERT_TRUE(redraw);
+    EXPECT_FALSE(redraw->Enabled());
+}
+
 TEST_F(AutoWizTest, InvalidTimeSelectionLeavesTheZonesCycleAndTheRedrawStopped)
 {
     follow(0, 6);
