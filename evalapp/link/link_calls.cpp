@@ -30,7 +30,7 @@ int LinkCalls::waitLevel() const
     return handlers_;
 }
 
-void LinkCalls::defer(std::function<void()> action, const void* key, Coalesce coalesce)
+void LinkCalls::defer(std::function<void()> action, const void* key, Coalesce coalesce, Control control)
 {
     if (key && coalesce != Coalesce::None) {
         const auto same = [key](const Waiting& w) { return w.key == key; };
@@ -38,19 +38,19 @@ void LinkCalls::defer(std::function<void()> action, const void* key, Coalesce co
         if (coalesce == Coalesce::Latest) waiting_.erase(std::remove_if(waiting_.begin(), waiting_.end(), same), waiting_.end());
     }
     const int level = waitLevel();
-    waiting_.push_back({std::move(action), key, level, true});
+    waiting_.push_back({std::move(action), key, level, true, std::move(control)});
     if (!busy() && handlers_ == 0 && post_) post_();
 }
 
 void LinkCalls::deferFirst(std::function<void()> action)
 {
     const int level = busy() ? callLevel_ : handlers_;
-    waiting_.push_front({std::move(action), nullptr, level, true});
+    waiting_.push_front({std::move(action), nullptr, level, true, {}});
 }
 
 void LinkCalls::deferToHandlerEnd(std::function<void()> action)
 {
-    waiting_.push_back({std::move(action), nullptr, handlers_, false});
+    waiting_.push_back({std::move(action), nullptr, handlers_, false, {}});
     if (!busy() && handlers_ == 0 && post_) post_();
 }
 
@@ -80,7 +80,8 @@ void LinkCalls::runDueNow()
 // An action is due once the handler whose link call it waited for has returned: its level is
 // above the handlers still running (or every handler has returned); at an idle point of that
 // handler, its level is the handlers' own. The actions run strictly in their order: one that is
-// not due holds those behind it.
+// not due holds those behind it. An action of a control that cannot take input when its turn comes
+// (a box or file dialog is open, or the control is disabled, hidden or blocked) is dropped.
 void LinkCalls::runDue(bool atIdle)
 {
     // A run that an action's own end would start again is left to the run in progress; an idle
@@ -96,9 +97,13 @@ void LinkCalls::runDue(bool atIdle)
         const bool due = front.level > handlers_ || handlers_ == 0 ||
                          (atIdle && front.atIdle && front.level == handlers_);
         if (!due) break;
-        std::function<void()> action = std::move(waiting_.front().action);
+        Waiting next = std::move(waiting_.front());
         waiting_.pop_front();
-        action();
+        if (next.control && (!boxLevels_.empty() || !next.control.takesInput())) {
+            if (next.control.dropped) next.control.dropped();
+            continue;
+        }
+        next.action();
     }
 }
 

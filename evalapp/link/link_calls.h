@@ -54,8 +54,20 @@ public:
         Earliest,  // the later one is dropped: the waiting one reads the control's latest state
         Latest,    // the earlier one is dropped: only the last one runs, in the later one's place
     };
-    // Queues a user action behind the link call in progress and the actions already waiting.
-    void defer(std::function<void()> action, const void* key = nullptr, Coalesce coalesce = Coalesce::None);
+    // The control a user action came from, as the queue asks it when the action's turn comes.
+    // A click that waited never gets past what the click itself could not: its action runs only
+    // if the control could take that input now (enabled and visible, its window loaded, that
+    // window not blocked by a modal box or dialog) and no box or file dialog of the program is
+    // open; otherwise it is dropped and the control told.
+    struct Control {
+        std::function<bool()> takesInput;
+        std::function<void()> dropped;  // may be empty
+        explicit operator bool() const { return static_cast<bool>(takesInput); }
+    };
+    // Queues a user action behind the link call in progress and the actions already waiting; an
+    // action of a control (see Control) runs only if the control can take it when its turn comes.
+    void defer(std::function<void()> action, const void* key = nullptr, Coalesce coalesce = Coalesce::None,
+               Control control = {});
     // Queues an action that ends the program or closes a window at the user's request: it runs
     // ahead of every waiting action, as soon as the handler whose link call is in progress has
     // returned or comes to an idle point.
@@ -89,6 +101,7 @@ private:
         const void* key;
         int level;     // the handler level at which the link call it waited for began
         bool atIdle;   // may run at an idle point of that handler
+        Control control;
     };
     void runDue(bool atIdle);
     int waitLevel() const;

@@ -44,6 +44,9 @@ public:
         registry_ = &registry;
         name_ = name;
     }
+    // True while the registry that created it holds it and the program has not ended (a window
+    // made outside a registry counts as loaded).
+    bool loaded() const;
 
 protected:
     // Unloads the window through the registry that holds it (its close action runs), unless the
@@ -170,6 +173,11 @@ private:
     std::vector<Entry> entries_;
     bool ended_ = false;
 };
+
+inline bool ProgramWindow::loaded() const
+{
+    return !registry_ || (!registry_->ended() && registry_->find(name_) == this);
+}
 
 inline void ProgramWindow::unloadSelf()
 {

@@ -4,6 +4,9 @@
 // close ends the program cleanly with the heaters off.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <functional>
 #include <utility>
 #include <string>
@@ -22,6 +25,7 @@
 #include "evalapp/link/link_calls.h"
 #include "evalapp/mainwindow/about_form.h"
 #include "evalapp/mainwindow/control_tab.h"
+#include "evalapp/mainwindow/log_select_form.h"
 #include "evalapp/mainwindow/power_vars_form.h"
 #include "evalapp/mainwindow/switch_access.h"
 #include "evalapp/mainwindow/main_form.h"
@@ -174,6 +178,32 @@ TEST_F(LinkWaitTest, AnActionMadeInAWaitingActionsBoxRunsAfterThoseQueuedBeforeI
     host::services().messageBox = &host.boxes;
     EXPECT_EQ(ran, (std::vector<std::string>{"shows a box", "queued before", "made in the box", "box closed"}));
     EXPECT_EQ(program().calls.waiting(), 0u);
+}
+
+// Five clicks on the log's Apply during a tick: the first starts the log (one Save As) and
+// disables Apply, so the four that waited behind it are dropped, as a click on the disabled button
+// would be. The log runs until it is unticked.
+TEST_F(LinkWaitTest, ClicksThatWaitedRunOnlyWhereTheirControlStillTakesThem)
+{
+    const std::string file = (std::filesystem::temp_directory_path() /
+                              ("qx_wait_log_" + std::to_string(::getpid()) + ".xls"))
+                                 .string();
+    click(main(), "cmdLogStart");
+    auto* columns = program().windows.find<frmLogSelect>();
+    ASSERT_NE(columns, nullptr);
+    host.dialogs.answer(file);
+    host.dialogs.answer(file);
+    tickWith([&] {
+        for (int i = 0; i < 5; ++i) post(&main(), [columns] { columns->cmdApply->click(); });
+    });
+    EXPECT_EQ(program().calls.waiting(), 0u);
+    EXPECT_EQ(host.dialogs.requests.size(), 1u);
+    EXPECT_TRUE(program().log.logging());
+    EXPECT_TRUE(takeBoxes().empty());
+
+    main().controlTab().Check3->click();
+    EXPECT_TRUE(runUntil([this] { return !program().log.logging(); }, 1.0));
+    std::filesystem::remove(file);
 }
 
 // A drag step and a slider step during a tick: the last position reaches the chip once the tick

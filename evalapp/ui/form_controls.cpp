@@ -1,5 +1,7 @@
 #include "evalapp/ui/form_controls.h"
 
+#include <utility>
+
 #include <QMouseEvent>
 #include <QPalette>
 #include <QPointer>
@@ -101,16 +103,29 @@ CheckBox::CheckBox(const QString& text, QWidget* parent) : QCheckBox(text, paren
         // A click while a link call is in progress takes effect after it, in its turn: the box
         // then shows the value it was given again (a set-up that ran first may have changed it)
         // and its click runs. The link calls are those of the window (or tab) the box is on.
+        // A click that can no longer be taken when its turn comes (the box disabled or hidden
+        // meanwhile, its window blocked) is dropped, and the box shows its value from before it.
+        const int before = std::exchange(shown_, Value());
         const Handlers* handlers = handlersOf(this);
         if (handlers && handlers->linkCalls().mustWait()) {
-            handlers->linkCalls().defer([box = QPointer<CheckBox>(this), value = Value()] {
-                if (!box) return;
-                {
+            QPointer<CheckBox> box(this);
+            handlers->linkCalls().defer(
+                [box, value = Value()] {
+                    if (!box) return;
+                    {
+                        const QSignalBlocker quiet(box.data());
+                        box->Value(value);
+                    }
+                    box->shown_ = value;
+                    emit box->Click();
+                },
+                nullptr, LinkCalls::Coalesce::None,
+                controlOf(this, [box, before] {
+                    if (!box) return;
                     const QSignalBlocker quiet(box.data());
-                    box->Value(value);
-                }
-                emit box->Click();
-            });
+                    box->Value(before);
+                    box->shown_ = before;
+                }));
             return;
         }
         emit Click();
@@ -134,6 +149,7 @@ void CheckBox::Value(int value)
     case 2: setCheckState(Qt::PartiallyChecked); break;
     default: throw AutomationError(ErrorCode::InvalidArgument, "check box value");
     }
+    shown_ = value;  // also when set quietly
 }
 
 void CheckBox::nextCheckState() { setCheckState(checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked); }

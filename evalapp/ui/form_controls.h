@@ -96,6 +96,9 @@ signals:
 
 protected:
     void nextCheckState() override;
+
+private:
+    int shown_ = 0;  // the value shown before the latest change
 };
 
 // Option buttons of one frame: at most one is selected. Selecting one, by the user or by the

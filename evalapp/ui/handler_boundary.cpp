@@ -3,12 +3,17 @@
 #include <memory>
 #include <string>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QObject>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QWidget>
 
 #include "common/errors.h"
 #include "evalapp/link/link_calls.h"
+#include "evalapp/link/window_registry.h"
 #include "platform/host/host.h"
 
 namespace qx::app {
@@ -84,11 +89,74 @@ bool runNow(LinkCalls& calls, const std::function<void()>& handler)
 }
 }  // namespace
 
-bool runHandler(LinkCalls& calls, const std::function<void()>& handler, const void* key, LinkCalls::Coalesce coalesce)
+namespace {
+// Visible in its window: neither it nor a widget between it and its window is hidden. A page of a
+// tab control behind another counts as visible: the tab change that put another page in front is
+// a user action of its own, which waits behind this one.
+bool visibleInItsWindow(const QWidget* widget)
+{
+    for (const QWidget* w = widget; w && !w->isWindow(); w = w->parentWidget()) {
+        if (!w->isHidden()) continue;
+        if (!qobject_cast<const QStackedWidget*>(w->parentWidget())) return false;
+    }
+    return true;
+}
+
+// A program window is loaded while its registry holds it and the program has not ended.
+bool loaded(const QWidget* window)
+{
+    const auto* programWindow = dynamic_cast<const ProgramWindow*>(window);
+    return !programWindow || programWindow->loaded();
+}
+}  // namespace
+
+bool takesInputNow(const QObject* control, bool wasVisible)
+{
+    if (!control) return false;
+    const auto* widget = qobject_cast<const QWidget*>(control);
+    if (!widget) return true;
+    const QWidget* window = widget->window();
+    if (!widget->isEnabled() || (wasVisible && !visibleInItsWindow(widget)) || !loaded(window)) return false;
+    const QWidget* modal = QApplication::activeModalWidget();
+    return !modal || modal == window || modal->isAncestorOf(widget);
+}
+
+bool visibleNow(const QObject* control)
+{
+    const auto* widget = qobject_cast<const QWidget*>(control);
+    return widget && visibleInItsWindow(widget);
+}
+
+LinkCalls::Control controlOf(const QObject* control, std::function<void()> dropped)
+{
+    if (!control) return {};
+    return {[control = QPointer<const QObject>(control), wasVisible = visibleNow(control)] {
+                return takesInputNow(control.data(), wasVisible);
+            },
+            std::move(dropped)};
+}
+
+namespace {
+// QObject keeps the sender of the signal being delivered for its receiver, behind a protected
+// member; a pointer to that member, taken through a class of our own, reads it for any receiver.
+struct SenderOf : QObject {
+    static const QObject* of(const QObject* receiver) { return (receiver->*&SenderOf::sender)(); }
+};
+}  // namespace
+
+const QObject* signalSender(const QObject* receiver) { return receiver ? SenderOf::of(receiver) : nullptr; }
+
+namespace detail {
+const QObject* receiverOf(const Handlers* handlers) { return dynamic_cast<const QObject*>(handlers); }
+}  // namespace detail
+
+bool runHandler(LinkCalls& calls, const std::function<void()>& handler, const void* key, LinkCalls::Coalesce coalesce,
+                const QObject* control)
 {
     connectQueue(calls);
     if (calls.mustWait()) {
-        calls.defer([&calls, handler] { runNow(calls, handler); }, key, key ? coalesce : LinkCalls::Coalesce::None);
+        calls.defer([&calls, handler] { runNow(calls, handler); }, key, key ? coalesce : LinkCalls::Coalesce::None,
+                    controlOf(control));
         calls.runDueNow();
         return true;
     }

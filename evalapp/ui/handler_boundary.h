@@ -30,8 +30,20 @@ void showHandlerError(std::exception_ptr error, const char* caption = nullptr);
 // Runs a handler inside the boundary; false when it failed. While a link call of calls is in
 // progress, or while earlier actions still wait, the handler waits (see above) and the result is
 // true. With a key, a handler that comes while one with the same key waits is coalesced with it.
+// With the control the user acted on, a handler that waited runs only if that control could take
+// the input when its turn comes (LinkCalls::Control).
 bool runHandler(LinkCalls& calls, const std::function<void()>& handler, const void* key = nullptr,
-                LinkCalls::Coalesce coalesce = LinkCalls::Coalesce::Earliest);
+                LinkCalls::Coalesce coalesce = LinkCalls::Coalesce::Earliest, const QObject* control = nullptr);
+
+// Whether the control could take the user's input now: it still exists and, when it is a widget,
+// is enabled, still visible in its window when it was (a tab page behind another counts as
+// visible), its window is loaded and not blocked by a modal window of the toolkit.
+bool takesInputNow(const QObject* control, bool wasVisible = true);
+// The queue's view of a control whose input comes now: takesInputNow as its visibility stands
+// now, with what to do when its action is dropped.
+LinkCalls::Control controlOf(const QObject* control, std::function<void()> dropped = nullptr);
+// The object whose signal is being delivered to receiver now; null outside such a delivery.
+const QObject* signalSender(const QObject* receiver);
 // Runs a handler inside the boundary at once, ahead of every waiting action; while a link call is
 // in progress it runs as soon as the handler that made the call returns or comes to an idle point.
 // For what ends the program (the main window's close, a termination signal) and the close actions
@@ -49,13 +61,18 @@ void runTick(LinkCalls& calls, FormTimer& timer, const std::function<void()>& ti
 // and never runs ahead of the user.
 void runLinkTick(LinkCalls& calls, FormTimer& timer, const std::function<void()>& tick);
 
+class Handlers;
 namespace detail {
+// The object a Handlers mixin is part of (the receiver of the signals it wires).
+const QObject* receiverOf(const Handlers* handlers);
+
 template <class F>
-auto boundaryHandler(LinkCalls& calls, F&& f, LinkCalls::Coalesce coalesce, const void* key = nullptr)
+auto boundaryHandler(const Handlers* owner, LinkCalls& calls, F&& f, LinkCalls::Coalesce coalesce,
+                     const void* key = nullptr)
 {
     using Fn = std::decay_t<F>;
     auto shared = std::make_shared<Fn>(std::forward<F>(f));
-    return [&calls, shared, coalesce, key](auto&&... args) {
+    return [owner, &calls, shared, coalesce, key](auto&&... args) {
         // The signal's arguments are kept with the call, which may run later.
         auto call = [shared, saved = std::make_tuple(std::decay_t<decltype(args)>(args)...)]() mutable {
             std::apply(
@@ -65,15 +82,17 @@ auto boundaryHandler(LinkCalls& calls, F&& f, LinkCalls::Coalesce coalesce, cons
                 },
                 saved);
         };
-        if (coalesce == LinkCalls::Coalesce::None) runHandler(calls, call);
-        else runHandler(calls, call, key ? key : shared.get(), coalesce);
+        // The control the user acted on: the sender of the signal being delivered.
+        const QObject* control = signalSender(receiverOf(owner));
+        if (coalesce == LinkCalls::Coalesce::None) runHandler(calls, call, nullptr, coalesce, control);
+        else runHandler(calls, call, key ? key : shared.get(), coalesce, control);
     };
 }
 }  // namespace detail
 
 // What a window or a tab wires its handlers with: the boundary over the program's link calls.
-// The handlers it makes are for connect(): the callable wrapped in the boundary, taking the
-// signal's arguments when it can, and none otherwise.
+// The handlers it makes are for connect() with the window or tab itself as the context: the
+// callable wrapped in the boundary, taking the signal's arguments when it can, and none otherwise.
 class Handlers {
 public:
     explicit Handlers(LinkCalls& calls) : calls_(calls) {}
@@ -87,21 +106,21 @@ public:
     template <class F>
     auto handler(F&& f) const
     {
-        return detail::boundaryHandler(calls_, std::forward<F>(f), LinkCalls::Coalesce::None);
+        return detail::boundaryHandler(this, calls_, std::forward<F>(f), LinkCalls::Coalesce::None);
     }
     // The steps of a drag or slider move: while one step waits for a link call, later steps are
     // dropped, and the waiting step sends the position the control has when it runs.
     template <class F>
     auto dragHandler(F&& f) const
     {
-        return detail::boundaryHandler(calls_, std::forward<F>(f), LinkCalls::Coalesce::Earliest);
+        return detail::boundaryHandler(this, calls_, std::forward<F>(f), LinkCalls::Coalesce::Earliest);
     }
     // A tab change or a selection change of one control (key: the control): while one waits for a
     // link call, a later one replaces it, so only the last one runs.
     template <class F>
     auto selectionHandler(const void* control, F&& f) const
     {
-        return detail::boundaryHandler(calls_, std::forward<F>(f), LinkCalls::Coalesce::Latest, control);
+        return detail::boundaryHandler(this, calls_, std::forward<F>(f), LinkCalls::Coalesce::Latest, control);
     }
 
     bool runHandler(const std::function<void()>& handler) const { return app::runHandler(calls_, handler); }

@@ -200,6 +200,56 @@ TEST(LinkCalls, AnIdlePointOfAHandlerRunsWhatWaitedForItsOwnCalls)
     calls.boxCloses();
 }
 
+// An action of a control runs only if the control still takes input when its turn comes; an open
+// box or file dialog of the program blocks every control. Actions without a control run as before.
+TEST(LinkCalls, AWaitingActionOfAControlThatCanNoLongerTakeItIsDropped)
+{
+    LinkCalls calls;
+    std::vector<std::string> log;
+    bool enabled = true;
+    int dropped = 0;
+    const LinkCalls::Control apply{[&] { return enabled; }, [&] { ++dropped; }};
+    const auto click = [&](std::string name) {
+        calls.defer([&log, name] { log.push_back(name); }, nullptr, LinkCalls::Coalesce::None, apply);
+    };
+    {
+        Handler tick(calls);
+        calls.callBegins();
+        calls.defer([&] { log.push_back("apply 1"); enabled = false; }, nullptr, LinkCalls::Coalesce::None, apply);
+        click("apply 2");
+        calls.defer([&] { log.push_back("no control"); });
+        click("apply 3");
+        calls.callEnds();
+    }
+    EXPECT_EQ(log, (std::vector<std::string>{"apply 1", "no control"}));
+    EXPECT_EQ(dropped, 2);
+    EXPECT_EQ(calls.waiting(), 0u);
+
+    // At the idle point of a handler's box the controls' actions that waited for it are dropped.
+    enabled = true;
+    log.clear();
+    dropped = 0;
+    {
+        Handler handler(calls);
+        calls.callBegins();
+        click("click");
+        calls.defer([&] { log.push_back("step"); });
+        calls.callEnds();
+        calls.boxOpens();
+        EXPECT_EQ(log, (std::vector<std::string>{"step"}));
+        EXPECT_EQ(dropped, 1);
+        calls.boxCloses();
+    }
+    // Once the box has closed, a control's action runs again.
+    {
+        Handler tick(calls);
+        calls.callBegins();
+        click("after the box");
+        calls.callEnds();
+    }
+    EXPECT_EQ(log, (std::vector<std::string>{"step", "after the box"}));
+}
+
 // A link call that fails leaves the link free; the busy mark of an outer call is kept.
 TEST(LinkCalls, AFailedLinkCallLeavesTheLinkFree)
 {

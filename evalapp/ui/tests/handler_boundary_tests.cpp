@@ -2,11 +2,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include <QDialog>
+#include <QPointer>
 #include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
 
 #include "common/errors.h"
 #include "evalapp/link/link_calls.h"
@@ -135,6 +140,82 @@ TEST(FormTimer, TicksOnlyWhenEnabledWithAnInterval)
         EXPECT_EQ(timer.Enabled(), c.enabled);
         EXPECT_EQ(timer.Interval(), c.interval < 0 ? 0 : c.interval);  // a negative interval reads as 0
     }
+}
+
+// Whether a control whose click waited could still take it when its turn comes.
+TEST(HandlerBoundary, AControlTakesAWaitingClickOnlyWhileItCouldTakeItNow)
+{
+    struct Case {
+        const char* name;
+        std::function<void(QWidget& window, QPushButton& button, QTabWidget& tabs)> change;
+        bool takes;
+    };
+    const std::vector<Case> cases = {
+        {"unchanged", [](QWidget&, QPushButton&, QTabWidget&) {}, true},
+        {"disabled", [](QWidget&, QPushButton& b, QTabWidget&) { b.setEnabled(false); }, false},
+        {"its panel disabled", [](QWidget&, QPushButton& b, QTabWidget&) { b.parentWidget()->setEnabled(false); },
+         false},
+        {"hidden", [](QWidget&, QPushButton& b, QTabWidget&) { b.hide(); }, false},
+        {"its page behind another", [](QWidget&, QPushButton&, QTabWidget& t) { t.setCurrentIndex(1); }, true},
+        {"deleted", [](QWidget&, QPushButton& b, QTabWidget&) { delete &b; }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget window;
+        auto* tabs = new QTabWidget(&window);
+        auto* page = new QWidget;
+        auto* button = new QPushButton("Apply", page);
+        tabs->addTab(page, "one");
+        tabs->addTab(new QWidget, "two");
+        window.show();
+        const LinkCalls::Control control = controlOf(button);
+        c.change(window, *button, *tabs);
+        EXPECT_EQ(control.takesInput(), c.takes);
+    }
+}
+
+// A modal dialog blocks the controls of every other window, not its own.
+TEST(HandlerBoundary, AModalDialogBlocksTheClicksThatWaitedElsewhere)
+{
+    QWidget window;
+    auto* button = new QPushButton("Apply", &window);
+    window.show();
+    QDialog dialog;
+    auto* ok = new QPushButton("OK", &dialog);
+    const LinkCalls::Control outside = controlOf(button);
+    const LinkCalls::Control inside = controlOf(ok);
+    dialog.setModal(true);
+    dialog.show();
+    EXPECT_FALSE(outside.takesInput());
+    EXPECT_TRUE(inside.takesInput());
+    dialog.hide();
+    EXPECT_TRUE(outside.takesInput());
+}
+
+// A check box clicked while a link call runs and disabled before its turn: the click is dropped and
+// the box shows its value from before it again.
+TEST(HandlerBoundary, ADroppedCheckBoxClickPutsTheBoxBack)
+{
+    host::ScopedHostServices host;
+    LinkCalls calls;
+    struct Window : QWidget, Handlers {
+        using Handlers::Handlers;
+    };
+    Window window{calls};
+    auto* box = new CheckBox("Heater", &window);
+    window.show();
+    int clicks = 0;
+    QObject::connect(box, &CheckBox::Click, &window, window.handler([&] { ++clicks; }));
+    calls.handlerBegins();
+    calls.callBegins();
+    box->click();
+    EXPECT_EQ(box->Value(), 1);
+    box->setEnabled(false);
+    calls.callEnds();
+    calls.handlerEnds();
+    EXPECT_EQ(clicks, 0);
+    EXPECT_EQ(box->Value(), 0);
+    EXPECT_EQ(calls.waiting(), 0u);
 }
 
 }  // namespace
