@@ -11,6 +11,7 @@
 #include "common/number_text.h"
 #include "common/rounding.h"
 #include "common/variant.h"
+#include "tests/support/decimal_comma_locale.h"
 #include "tests/support/error_of.h"
 
 using namespace qx;
@@ -76,15 +77,12 @@ TEST(NumberText, IntegersAndErrorBoxes)
 
 TEST(NumberText, DoesNotDependOnTheLocale)
 {
-    const char* old = std::setlocale(LC_NUMERIC, nullptr);
-    std::string saved = old ? old : "C";
-    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && !std::setlocale(LC_NUMERIC, "fr_FR.UTF-8")) {
-        GTEST_SKIP() << "no locale with a decimal comma is installed";
-    }
+    const qx::testing::DecimalCommaNumeric comma;
+    if (!comma.active()) GTEST_SKIP() << comma.whyNot();
+    ASSERT_STREQ(std::localeconv()->decimal_point, ",");
     EXPECT_EQ(numberText(0.5f), " .5");
     EXPECT_DOUBLE_EQ(numberOf("1.25"), 1.25);
     EXPECT_EQ(fixedText(-2.25, 2), "-2.25");
-    std::setlocale(LC_NUMERIC, saved.c_str());
 }
 
 TEST(NumberOf, LeadingNumberOfAText)
