@@ -128,6 +128,38 @@ TEST(NumberOf, LeadingNumberOfAText)
     for (const auto& c : cases) EXPECT_DOUBLE_EQ(numberOf(c.text), c.value) << '"' << c.text << '"';
 }
 
+// Beyond the doubles, the digits and the exponent together give a number's size: "1" and 1.5
+// million zeros is 1E+1500000, so E-3000000 takes it far below the smallest double; "0.", 1.5
+// million zeros and "1" is 1E-1500001, so E+3000000 takes it far above the largest. Within the
+// doubles such texts read as their value.
+TEST(NumberOf, SizeOfManyDigitsAndTheirExponentTogether)
+{
+    const std::string zeros(1500000, '0');
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        std::string text;
+        double value;
+    } cases[] = {
+        {"1" + zeros + "E-3000000", 0},
+        {"-1" + zeros + "E-3000000", 0},
+        {"0." + zeros + "1E+3000000", inf},
+        {"-0." + zeros + "1E+3000000", -inf},
+        {"1" + zeros + "E-1499000", inf},    // 1E+1000
+        {"0." + zeros + "1E+1499000", 0},    // 1E-1001
+        {"1" + zeros + "E-1499700", 1e300},  // within the doubles
+        {"0." + zeros + "1E+1499700", 1e-301},
+        {"1" + zeros + "E-1500000", 1},
+        {"1" + zeros + "E-99999999999999999999", 0},  // an exponent beyond any count of digits
+        {"0." + zeros + "1E+99999999999999999999", inf},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 4) + "... " + c.text.substr(c.text.find('E')));
+        const double v = numberOf(c.text);
+        EXPECT_DOUBLE_EQ(v, c.value);
+        EXPECT_EQ(std::signbit(v), c.text.front() == '-');
+    }
+}
+
 // Fixed decimals round the exact binary value with halves away from zero: 0.0625 is a true
 // half at the third decimal, 0.1 (just above 0.1) and 2.675 (just below 2.675) are not. The
 // smallest double is exactly 4.94...265625E-324, its last digit the 1074th decimal.
