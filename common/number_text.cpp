@@ -89,7 +89,10 @@ double numberOf(std::string_view text)
     if (!fraction.empty()) number += "." + fraction;
     // The exponent as number text writes it ("E+08", "E-05"), or as "e2"; an "E" without a digit
     // after it (and its sign) ends the number.
-    long exponent = 0;
+    // Exponents and digit places are held to +-kFar, far beyond both the doubles' range and the
+    // length of any text, so their sum can neither overflow nor change its sign.
+    constexpr int64_t kFar = int64_t{1} << 60;
+    int64_t exponent = 0;
     if (i < text.size() && (text[i] == 'E' || text[i] == 'e')) {
         size_t j = i + 1;
         const bool below = j < text.size() && text[j] == '-';
@@ -98,7 +101,7 @@ double numberOf(std::string_view text)
             number += below ? "e-" : "e";
             for (; j < text.size() && text[j] >= '0' && text[j] <= '9'; ++j) {
                 number += text[j];
-                exponent = std::min(exponent * 10 + (text[j] - '0'), 1000000L);
+                exponent = exponent >= kFar / 10 ? kFar : std::min(exponent * 10 + (text[j] - '0'), kFar);
             }
             if (below) exponent = -exponent;
         }
@@ -106,10 +109,14 @@ double numberOf(std::string_view text)
     double value = 0.0;
     if (std::from_chars(number.data(), number.data() + number.size(), value).ec == std::errc::result_out_of_range) {
         // Beyond the doubles: infinity when the first significant digit, moved by the exponent,
-        // stands before the point; zero when it stands after it.
+        // stands before the point; zero when it stands after it. The value is 0.d... times ten
+        // to the power place + exponent, where place counts the first significant digit's
+        // position from the point (the digits before it, or less the zeros after it).
         const size_t lead = digits.find_first_not_of('0');
-        const long place = lead != std::string::npos ? static_cast<long>(digits.size() - lead)
-                                                     : -static_cast<long>(fraction.find_first_not_of('0'));
+        const size_t zeros = lead != std::string::npos ? 0 : fraction.find_first_not_of('0');
+        const int64_t place = lead != std::string::npos
+                                  ? static_cast<int64_t>(std::min<size_t>(digits.size() - lead, kFar))
+                                  : -static_cast<int64_t>(std::min<size_t>(zeros, kFar));
         value = place + exponent > 0 ? std::numeric_limits<double>::infinity() : 0.0;
         if (negative) value = -value;
     }

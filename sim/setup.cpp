@@ -3,7 +3,7 @@
 #include <cctype>
 #include <charconv>
 #include <cstdio>
-#include <cstdlib>
+#include <utility>
 
 #include "sim/board.h"
 #include "sim/machine.h"
@@ -45,8 +45,15 @@ SetupOptions::SetupOptions(std::string_view text)
             continue;
         }
         const std::string key = item.substr(0, eq);
-        if (!values_.count(key)) order_.push_back(key);
-        values_[key] = item.substr(eq + 1);
+        std::string value = item.substr(eq + 1);
+        const auto [it, fresh] = values_.try_emplace(key, value);
+        if (fresh) {
+            order_.push_back(key);
+        } else {
+            warn("key \"" + key + "\" given more than once: \"" + it->second + "\" ignored, the last value \"" + value +
+                 "\" used");
+            it->second = std::move(value);
+        }
     }
 }
 
@@ -81,6 +88,24 @@ std::optional<uint64_t> SetupOptions::wholeNumber(std::string_view text)
     return value;
 }
 
+std::optional<double> SetupOptions::decimalNumber(std::string_view text)
+{
+    const bool negative = !text.empty() && text.front() == '-';
+    if (!text.empty() && (text.front() == '-' || text.front() == '+')) text.remove_prefix(1);
+    double value = 0.0;
+    if (const auto whole = wholeNumber(text)) {
+        value = static_cast<double>(*whole);
+    } else {
+        // Digits with a point, read as they are whatever the locale; no exponent, no sign left.
+        if (text.empty() || !(std::isdigit(static_cast<unsigned char>(text.front())) || text.front() == '.'))
+            return std::nullopt;
+        const auto [end, error] =
+            std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
+        if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    }
+    return negative ? -value : value;
+}
+
 std::optional<uint8_t> SetupOptions::takeChipAddress(const std::string& key, const char* fallback)
 {
     auto chip = take(key);
@@ -95,9 +120,8 @@ std::optional<double> SetupOptions::takeAmbient(const std::string& key, const ch
 {
     auto ambient = take(key);
     if (!ambient) return std::nullopt;
-    char* end = nullptr;
-    const double celsius = std::strtod(ambient->c_str(), &end);
-    if (!ambient->empty() && *end == '\0' && celsius >= -40.0 && celsius <= 85.0) return celsius;
+    const auto celsius = decimalNumber(*ambient);
+    if (celsius && *celsius >= -40.0 && *celsius <= 85.0) return *celsius;
     warn(key + " \"" + *ambient + "\" not understood (-40 to 85 degrees); " + fallback + " used");
     return std::nullopt;
 }

@@ -25,8 +25,11 @@
 //   lateack=<reads>         every acknowledge on the board's bus comes that many line reads late
 //
 // Example: QX3350_SIM="wiring=inverted,chip=0x5A". Keys and values ignore case and blanks;
-// whole numbers are decimal, or hexadecimal after 0x. An unknown key or a value not understood is
-// reported on standard error and ignored.
+// whole numbers are decimal, or hexadecimal after 0x; temperatures are decimal with an optional
+// sign and fraction ("-5.5"; "." is the point whatever the locale), or hexadecimal after 0x; no
+// exponent ("2.5e1") and no hexadecimal fraction ("0x1.8p4"). An unknown key or a value not
+// understood is reported on standard error and ignored; so is every value of a key given more
+// than once but the last.
 //
 // The set-up runs a list of steps (setup.cpp); each step takes the keys it knows from the
 // options. A part of the machine that wants its own keys adds a step there.
@@ -47,7 +50,8 @@ class Machine;
 class SetupOptions {
 public:
     explicit SetupOptions(std::string_view text);
-    // The value of a key (lower case), marked as used; nothing when the key is not given.
+    // The value of a key (lower case), marked as used; nothing when the key is not given. A key
+    // given more than once has its last value (the others are reported when the text is read).
     std::optional<std::string> take(const std::string& key);
     // The keys no step took, in order.
     std::vector<std::string> unusedKeys() const;
@@ -56,6 +60,10 @@ public:
     // The whole text as a number: decimal digits (a leading 0 too), or hexadecimal digits after
     // 0x. Nothing for any other text, a sign included, or beyond 64 bits.
     static std::optional<uint64_t> wholeNumber(std::string_view text);
+    // The whole text as a number, whatever the locale: an optional sign, then decimal digits with
+    // an optional point and fraction ("25.5", "-.5"), or a whole number as above ("0x19").
+    // Nothing for any other text: an exponent, a hexadecimal fraction, "inf" or "nan" included.
+    static std::optional<double> decimalNumber(std::string_view text);
     // The value of a key read as a chip address (0x58, 0x5A or 0x5C), an ambient temperature
     // (-40 to 85 degrees) or a noise seed. Nothing when the key is not given, or, after a warning
     // that names `fallback` as the value used instead, when the value is not understood.

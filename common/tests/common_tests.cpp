@@ -11,6 +11,7 @@
 #include "common/number_text.h"
 #include "common/rounding.h"
 #include "common/variant.h"
+#include "tests/support/decimal_comma_locale.h"
 #include "tests/support/error_of.h"
 
 using namespace qx;
@@ -76,15 +77,12 @@ TEST(NumberText, IntegersAndErrorBoxes)
 
 TEST(NumberText, DoesNotDependOnTheLocale)
 {
-    const char* old = std::setlocale(LC_NUMERIC, nullptr);
-    std::string saved = old ? old : "C";
-    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && !std::setlocale(LC_NUMERIC, "fr_FR.UTF-8")) {
-        GTEST_SKIP() << "no locale with a decimal comma is installed";
-    }
+    const qx::testing::DecimalCommaNumeric comma;
+    if (!comma.active()) GTEST_SKIP() << comma.whyNot();
+    ASSERT_STREQ(std::localeconv()->decimal_point, ",");
     EXPECT_EQ(numberText(0.5f), " .5");
     EXPECT_DOUBLE_EQ(numberOf("1.25"), 1.25);
     EXPECT_EQ(fixedText(-2.25, 2), "-2.25");
-    std::setlocale(LC_NUMERIC, saved.c_str());
 }
 
 TEST(NumberOf, LeadingNumberOfAText)
@@ -128,6 +126,38 @@ TEST(NumberOf, LeadingNumberOfAText)
         {".0000000001E-320", 0},
     };
     for (const auto& c : cases) EXPECT_DOUBLE_EQ(numberOf(c.text), c.value) << '"' << c.text << '"';
+}
+
+// Beyond the doubles, the digits and the exponent together give a number's size: "1" and 1.5
+// million zeros is 1E+1500000, so E-3000000 takes it far below the smallest double; "0.", 1.5
+// million zeros and "1" is 1E-1500001, so E+3000000 takes it far above the largest. Within the
+// doubles such texts read as their value.
+TEST(NumberOf, SizeOfManyDigitsAndTheirExponentTogether)
+{
+    const std::string zeros(1500000, '0');
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        std::string text;
+        double value;
+    } cases[] = {
+        {"1" + zeros + "E-3000000", 0},
+        {"-1" + zeros + "E-3000000", 0},
+        {"0." + zeros + "1E+3000000", inf},
+        {"-0." + zeros + "1E+3000000", -inf},
+        {"1" + zeros + "E-1499000", inf},    // 1E+1000
+        {"0." + zeros + "1E+1499000", 0},    // 1E-1001
+        {"1" + zeros + "E-1499700", 1e300},  // within the doubles
+        {"0." + zeros + "1E+1499700", 1e-301},
+        {"1" + zeros + "E-1500000", 1},
+        {"1" + zeros + "E-99999999999999999999", 0},  // an exponent beyond any count of digits
+        {"0." + zeros + "1E+99999999999999999999", inf},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 4) + "... " + c.text.substr(c.text.find('E')));
+        const double v = numberOf(c.text);
+        EXPECT_DOUBLE_EQ(v, c.value);
+        EXPECT_EQ(std::signbit(v), c.text.front() == '-');
+    }
 }
 
 // Fixed decimals round the exact binary value with halves away from zero: 0.0625 is a true

@@ -38,6 +38,17 @@ std::optional<int16_t> rounded16(const std::string& text)
 
 const char* const kFanNames[kPwmOutputs] = {"Fan1", "Fan2", "Fan3"};
 
+// A temperature box's text one degree further on. A number beyond the 16-bit range the Apply
+// takes (an infinity too) steps to the nearest end of that range instead: up there a step of one
+// may not change the text at all ("1E+16" less one is "1E+16"), so the step always leaves the
+// number it started from behind.
+std::string steppedTemp(const std::string& text, double step)
+{
+    const double v = numberOf(text);
+    if (!rounded16(text)) return plainNumberText(std::clamp(v, -32768.0, 32767.0));
+    return plainNumberText(v + step);
+}
+
 }  // namespace
 
 std::array<bool, kZones> zonesOfBehaviour(int16_t code)
@@ -143,20 +154,15 @@ UseFix fixSelected(UseFix s, int fix)
 
 TempTexts tempChanged(TempTexts t, bool changedMin)
 {
-    // A text set here raises its box's own change: the middle's only redraws, a new minimum or
-    // maximum runs its rule again (once: the stepped text no longer equals the other end).
-    if (changedMin) {
-        if (t.min == t.mid) t.mid = plainNumberText(numberOf(t.mid) + 1);
-        if (t.min == t.max) {
-            t.min = plainNumberText(numberOf(t.min) - 1);
-            return tempChanged(t, true);
-        }
-    } else {
-        if (t.max == t.mid) t.mid = plainNumberText(numberOf(t.mid) - 1);
-        if (t.min == t.max) {
-            t.max = plainNumberText(numberOf(t.max) + 1);
-            return tempChanged(t, false);
-        }
+    // A text set here raises its box's own change: the middle's only redraws, the stepped end
+    // runs this rule once more, where it no longer equals the other end and may meet the middle.
+    std::string& changed = changedMin ? t.min : t.max;
+    const std::string& other = changedMin ? t.max : t.min;
+    const double away = changedMin ? -1.0 : 1.0;  // the changed end's step off the other end
+    if (changed == t.mid) t.mid = steppedTemp(t.mid, -away);
+    if (changed == other) {
+        changed = steppedTemp(changed, away);
+        if (changed == t.mid) t.mid = steppedTemp(t.mid, -away);
     }
     return t;
 }

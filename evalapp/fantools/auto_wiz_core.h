@@ -78,8 +78,10 @@ UseFix useClicked(UseFix s, bool mid);
 UseFix fixSelected(UseFix s, int fix);
 
 // The temperature boxes after a change of the minimum (changedMin) or the maximum: texts are
-// compared as texts; the middle moves away from the changed one, then the changed one steps off
-// the other end.
+// compared as texts; the middle moves one degree away from the changed one, then the changed one
+// steps one degree off the other end (and the middle away from it again when they meet). A step
+// from a number beyond the 16-bit range the Apply takes lands on that range's nearest end
+// (-32768 or 32767), so Min and Max always end apart, whatever their texts.
 struct TempTexts {
     std::string min, mid, max;
     friend bool operator==(const TempTexts&, const TempTexts&) = default;

@@ -116,15 +116,23 @@ std::string trimBlanks(std::string_view s)
     return std::string(s);
 }
 
-// The label of a "Name: label" line: the text between its first and second colon, without
-// surrounding blanks; nullopt when the line has no colon.
+// The label of a "Name: label" line: the rest of its first item after the first colon (a label
+// may hold colons of its own: "Local:   CPU: core 0" is "CPU: core 0"), without surrounding
+// blanks; nullopt when the line has no colon.
 std::optional<std::string> labelOf(std::string_view line)
 {
     const std::string item = fromWindows1252(itemsOf(line).front());
     const size_t colon = item.find(':');
     if (colon == std::string::npos) return std::nullopt;
-    const size_t next = item.find(':', colon + 1);
-    return trimBlanks(std::string_view(item).substr(colon + 1, next == std::string::npos ? next : next - colon - 1));
+    return trimBlanks(std::string_view(item).substr(colon + 1));
+}
+
+// The closing line: its first item is "}", with blanks and TABs before and after it.
+bool isClosingLine(std::string_view line)
+{
+    std::string_view item = itemsOf(line).front();
+    while (!item.empty() && (item.back() == ' ' || item.back() == '\t')) item.remove_suffix(1);
+    return item == "}";
 }
 
 // The number of the hexadecimal digits after the item's first "x" (blanks and TABs before them
@@ -275,8 +283,8 @@ RecallPlan parseRegisterFile(std::string_view bytes)
             plan.endsEarly = true;
             break;
         }
+        if (isClosingLine(*line)) break;
         const std::vector<std::string_view> items = itemsOf(*line);
-        if (items.front() == "}") break;
         if (items.size() == 1 && items.front().empty()) continue;  // an empty line sets nothing
         const std::optional<int> address = hexAfterX(items.front());
         const std::optional<int> value = items.size() > 1 ? hexAfterX(items[1]) : std::nullopt;

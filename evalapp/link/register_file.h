@@ -12,7 +12,9 @@
 //        the register table's order; the last one has " " TAB in place of "," TAB
 //   then TAB TAB "}" and an empty line.
 // Labels are written with their commas and double quotes turned into blanks: the reader splits
-// lines into items at commas.
+// lines into items at commas. A label is the rest of its line's first item after the first
+// colon, so a label with colons of its own comes back whole. Blanks and TABs around the closing
+// "}" are skipped.
 //
 // The recall takes the labels back and writes each listed register through the register link
 // (after-write hooks included). It writes only registers of the register table (never Extended

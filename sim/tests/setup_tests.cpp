@@ -4,11 +4,13 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "sim/board.h"
 #include "sim/machine.h"
 #include "sim/parallel_port.h"
 #include "sim/setup.h"
+#include "tests/support/decimal_comma_locale.h"
 
 using namespace qx::sim;
 
@@ -59,7 +61,9 @@ INSTANTIATE_TEST_SUITE_P(
                       SetupCase{"wiring=sideways,chip=0x5A", Wiring::Plain, 0x5A, "wiring \"sideways\" not understood"},
                       SetupCase{"colour=blue,wiring=inverted", Wiring::Inverted, 0x5C,
                                 "unknown key \"colour\" ignored"},
-                      SetupCase{"inverted", Wiring::Plain, 0x5C, "\"inverted\" is not key=value"}));
+                      SetupCase{"inverted", Wiring::Plain, 0x5C, "\"inverted\" is not key=value"},
+                      SetupCase{"chip=0x58,chip=0x5A", Wiring::Plain, 0x5A,
+                                "key \"chip\" given more than once: \"0x58\" ignored, the last value \"0x5a\" used"}));
 
 // Whole numbers are decimal, a leading 0 included, or hexadecimal after 0x; anything else is
 // reported and the default used.
@@ -82,6 +86,54 @@ TEST(SetupOptionsTest, SeedsAreDecimalOrHexadecimal)
         const std::string err = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(err.find("not understood") != std::string::npos, !c.seed) << err;
     }
+}
+
+// A key given again replaces its value; each value it replaces is reported, in the order given.
+TEST(SetupOptionsTest, KeyGivenAgainKeepsItsLastValueAndReportsTheOthers)
+{
+    ::testing::internal::CaptureStderr();
+    SetupOptions options("chip=0x58, wiring=inverted, CHIP=0x5A, seed=7, chip = 0x5C");
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err,
+              "QX3350_SIM: key \"chip\" given more than once: \"0x58\" ignored, the last value \"0x5a\" used\n"
+              "QX3350_SIM: key \"chip\" given more than once: \"0x5a\" ignored, the last value \"0x5c\" used\n");
+    EXPECT_EQ(options.take("chip"), "0x5c");
+    EXPECT_EQ(options.unusedKeys(), (std::vector<std::string>{"wiring", "seed"}));
+}
+
+// Temperatures: decimal with an optional sign and fraction, or a whole number in hexadecimal
+// after 0x; an exponent, a hexadecimal fraction and the words of infinity and NaN are reported
+// and the default used. The same texts read the same in any locale.
+void expectAmbientsRead()
+{
+    const struct {
+        const char* options;
+        std::optional<double> celsius;
+    } cases[] = {
+        {"ambient=25.5", 25.5}, {"ambient=-5.5", -5.5}, {"ambient=+7", 7.0},      {"ambient=.5", 0.5},
+        {"ambient=40.", 40.0},  {"ambient=0x19", 25.0}, {"ambient=-0x10", -16.0}, {"ambient=85", 85.0},
+        {"ambient=-40", -40.0}, {"ambient=2.5e1", {}},  {"ambient=0x1.8p4", {}},  {"ambient=0x1p4", {}},
+        {"ambient=1e1", {}},    {"ambient=inf", {}},    {"ambient=nan", {}},      {"ambient=85.01", {}},
+        {"ambient=-40.5", {}},  {"ambient=--5", {}},    {"ambient=+-5", {}},      {"ambient=.", {}},
+        {"ambient=", {}},       {"ambient=0x", {}},     {"ambient=25.5.1", {}},   {"ambient=25;5", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options);
+        SetupOptions options(c.options);
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(options.takeAmbient("ambient", "25"), c.celsius);
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err.find("not understood (-40 to 85 degrees); 25 used") != std::string::npos, !c.celsius) << err;
+    }
+}
+
+TEST(SetupOptionsTest, AmbientsAreDecimalOrHexadecimal) { expectAmbientsRead(); }
+
+TEST(SetupOptionsTest, AmbientsReadTheSameUnderADecimalComma)
+{
+    const qx::testing::DecimalCommaNumeric comma;
+    if (!comma.active()) GTEST_SKIP() << comma.whyNot();
+    expectAmbientsRead();
 }
 
 TEST(DefaultSetup, ResetInstanceGivesAnEmptyMachine)

@@ -373,6 +373,46 @@ TEST(InputRulesTest, TemperatureTextsStepAwayFromEachOther)
     }
 }
 
+// Up where a step of one no longer changes a number's text (above 15 significant digits, or an
+// infinity), a step lands on the nearest end of the 16-bit range instead, so the rule ends with
+// Min and Max apart; inside the range, the ends of it included, each end steps by one.
+TEST(InputRulesTest, TemperatureTextsEndApartWhateverTheirSize)
+{
+    struct Case {
+        TempTexts before;
+        bool changedMin;
+        TempTexts after;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {{"1E+16",   "60", "1E+16"},   true,  {"32767",  "60", "1E+16"}},
+        {{"1E+16",   "60", "1E+16"},   false, {"1E+16",  "60", "32767"}},
+        {{"2E+15",   "60", "2E+15"},   true,  {"32767",  "60", "2E+15"}},
+        {{"2E+15",   "60", "2E+15"},   false, {"2E+15",  "60", "32767"}},
+        {{"-1E+16",  "60", "-1E+16"},  true,  {"-32768", "60", "-1E+16"}},
+        {{"-1E+16",  "60", "-1E+16"},  false, {"-1E+16", "60", "-32768"}},
+        {{"1E+308",  "60", "1E+308"},  true,  {"32767",  "60", "1E+308"}},
+        {{"1E+308",  "60", "1E+308"},  false, {"1E+308", "60", "32767"}},
+        {{"1E+15",   "60", "1E+15"},   true,  {"32767",  "60", "1E+15"}},
+        {{"1E+15",   "60", "1E+15"},   false, {"1E+15",  "60", "32767"}},
+        {{"1E+400",  "60", "1e400"},   false, {"1E+400", "60", "1e400"}},   // compared as texts
+        {{"1e400",   "60", "1e400"},   true,  {"32767",  "60", "1e400"}},   // an infinity
+        {{"-1E+400", "60", "-1E+400"}, false, {"-1E+400", "60", "-32768"}},
+        {{"40000",   "60", "40000"},   true,  {"32767",  "60", "40000"}},   // beyond 16 bits
+        {{"32767",   "60", "32767"},   false, {"32767",  "60", "32768"}},   // inside: by one
+        {{"-32768",  "60", "-32768"},  true,  {"-32769", "60", "-32768"}},
+        {{"1E+16", "1E+16", "1E+16"},  true,  {"32767",  "32768", "1E+16"}},  // the middle too
+        {{"1E+16", "1E+16", "1E+16"},  false, {"1E+16",  "32766", "32767"}},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.before.min + " " + c.before.mid + " " + c.before.max + (c.changedMin ? " min" : " max"));
+        const TempTexts after = tempChanged(c.before, c.changedMin);
+        EXPECT_EQ(after, c.after) << after.min << " " << after.mid << " " << after.max;
+        EXPECT_NE(after.min, after.max);
+    }
+}
+
 TEST(CycleCodeTest, CodeOfEachCycleText)
 {
     EXPECT_EQ(cycleCodeOfText(kCycle0), 0);

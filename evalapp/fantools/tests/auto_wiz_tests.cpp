@@ -353,6 +353,36 @@ TEST_F(AutoWizTest, BestFitShowsItsResultsAndApplyWritesThem)
     EXPECT_EQ(state().Wiz_Fix_Mode[1], 1);
 }
 
+// A number too large for a step of one to change its text, typed into Min and then into Max (or
+// the other way round): the box changed last steps to the nearest end of the 16-bit range, so
+// the two end apart and the window goes on.
+TEST_F(AutoWizTest, LargeTemperaturesTypedIntoBothEndsEndApart)
+{
+    follow(0, 0);  // PWM1 on Remote1
+    frmAutoWiz& w = openWizard();
+    const struct {
+        const char* text;
+        bool maxLast;  // typed into Min first, then into Max
+        const char* min;
+        const char* max;
+    } cases[] = {
+        {"1E+16", true, "1E+16", "32767"},    {"1E+16", false, "32767", "1E+16"},  {"2E+15", true, "2E+15", "32767"},
+        {"-1E+16", true, "-1E+16", "-32768"}, {"1E+308", true, "1E+308", "32767"}, {"1E+15", true, "1E+15", "32767"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + (c.maxLast ? " min, then max" : " max, then min"));
+        w.txtMinTemp[1]->setText("30");
+        w.txtMaxTemp[1]->setText("90");
+        QLineEdit* first = c.maxLast ? w.txtMinTemp[1] : w.txtMaxTemp[1];
+        QLineEdit* last = c.maxLast ? w.txtMaxTemp[1] : w.txtMinTemp[1];
+        first->setText(c.text);
+        last->setText(c.text);
+        EXPECT_EQ(w.txtMinTemp[1]->text().toStdString(), c.min);
+        EXPECT_EQ(w.txtMidTemp[1]->text(), "60");
+        EXPECT_EQ(w.txtMaxTemp[1]->text().toStdString(), c.max);
+    }
+}
+
 // The closed loop: Remote1 under automatic control of PWM1 (fan 1 cools diode 1), heater 1 warming
 // that diode. At every conversion the duty the chip drives at the temperature it measures lies
 // within one slope step of the chart's curve at that temperature. Below the hysteresis band the

@@ -263,6 +263,37 @@ TEST_F(RegisterFileTest, SavedSetUpRecallsLabelsAndRegisters)
 
 std::string withRegisterLines(const std::string& lines) { return kHeaderTo19 + lines + "\t\t}\r\n\r\n"; }
 
+// A temperature label with colons of its own comes back as it was saved, around its blanks;
+// commas and double quotes become blanks on the way.
+TEST_F(RegisterFileTest, LabelsWithColonsComeBackAsSaved)
+{
+    const struct {
+        std::string saved, recalled;
+    } cases[] = {
+        {"CPU: core 0", "CPU: core 0"},
+        {"CPU:core0", "CPU:core0"},
+        {"a: b: c:", "a: b: c:"},
+        {":", ":"},
+        {": Inlet", ": Inlet"},
+        {"VRM \xB0"
+         "C: 2",
+         "VRM \xB0"
+         "C: 2"},
+        {"Die: \"hot\", edge", "Die:  hot   edge"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.saved);
+        for (size_t zone = 0; zone < 3; ++zone) {
+            s.Temp_Label = {"Local", "Remote1", "Remote2"};
+            s.Temp_Label[zone] = fromWindows1252(c.saved);
+            const RecallPlan plan = parseRegisterFile(registerFileBytes(s, kSaved));
+            ASSERT_TRUE(plan.accepted);
+            EXPECT_EQ(plan.tempLabels[zone], fromWindows1252(c.recalled)) << "zone " << zone;
+            EXPECT_FALSE(plan.endsEarly);
+        }
+    }
+}
+
 // Files the recall refuses as a whole, and lines it refuses one by one.
 TEST_F(RegisterFileTest, BadFilesAndBadLines)
 {
@@ -298,6 +329,17 @@ TEST_F(RegisterFileTest, BadFilesAndBadLines)
          {{23, 0x4E, 0x0A}, {29, 0x51, 0x50}},
          {20, 21, 22, 24, 25, 26, 27}},
         {"no closing brace", kHeaderTo19 + "\t\t0x4E,0xA,\t // z\r\n", true, {{20, 0x4E, 0x0A}}, {}, true},
+        {"a blank after the closing brace",
+         kHeaderTo19 + "\t\t0x4E,0xA \t // z\r\n\t\t} \r\n\r\n",
+         true,
+         {{20, 0x4E, 0x0A}},
+         {}},
+        {"blanks and TABs after the closing brace, no line end",
+         kHeaderTo19 + "\t\t0x4E,0xA \t // z\r\n}\t \t",
+         true,
+         {{20, 0x4E, 0x0A}},
+         {}},
+        {"a brace with more after it", kHeaderTo19 + "\t\t} x\r\n\t\t}\r\n", true, {}, {20}},
         {"ends among the labels", kHeaderTo19.substr(0, kHeaderTo19.find("Fan3")), true, {}, {}, true},
     };
     for (const Case& c : cases) {
@@ -321,7 +363,7 @@ TEST_F(RegisterFileTest, LabelLinesReadBackTheirMiddlePart)
         "Fan3 without a colon\r\n"  // stays as it was
         "Fan4: Some Pump\r\n"       // an unknown long form: empty
         "\r\n\r\n"
-        "Local: CPU: core\r\n"       // only the text up to the second colon
+        "Local: CPU: core\r\n"       // the rest after the first colon
         "Remote1:\tInlet\r\n"        // a TAB is not a blank
         "Remote2: Exhaust,more\r\n"  // a comma ends the item
         "\r\nQX3350_Reg()\t{\r\n\t\t}\r\n";
@@ -331,7 +373,7 @@ TEST_F(RegisterFileTest, LabelLinesReadBackTheirMiddlePart)
     EXPECT_EQ(plan.fanLabels[1], "Unused");
     EXPECT_EQ(plan.fanLabels[2], std::nullopt);
     EXPECT_EQ(plan.fanLabels[3], "");
-    EXPECT_EQ(plan.tempLabels[0], "CPU");
+    EXPECT_EQ(plan.tempLabels[0], "CPU: core");
     EXPECT_EQ(plan.tempLabels[1], "\tInlet");
     EXPECT_EQ(plan.tempLabels[2], "Exhaust");
     EXPECT_TRUE(plan.writes.empty());
