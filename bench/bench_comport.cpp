@@ -6,8 +6,10 @@
 //
 // BM_PortReadEngineOnly runs PortRead on a port that only counts its accesses, so the time is the
 // engine's own. A real port access takes about 1 us, so a PortRead (about 157 accesses) cannot
-// beat about 157 us. Target: the engine's own time at most 0.75 us a read (half a percent of
-// that port time); "of_target" is the time a read took as a share of the 0.75 us.
+// beat about 157 us. Target: the engine's own processor time at most 0.75 us a read (half a
+// percent of that port time); "of_target" is the processor time a read took as a share of the
+// 0.75 us, "engine_share" as a share of the port time (the CPU column is the process's processor
+// time).
 //
 // BM_MotherboardRead reads the chip's id register on the motherboard road (the south bridge's
 // SMBus controller reached through KVNMbComms, both bound by name) on the real clock: its waits
@@ -19,11 +21,10 @@
 // on the machine, which is the floor under BM_MotherboardRead ("of_target" as there).
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-#include <ctime>
 #include <memory>
 #include <string>
 
+#include "bench/processor_time.h"
 #include "common/bool16.h"
 #include "comport/include/kvncomport06.h"
 #include "comport/src/engine.h"
@@ -35,16 +36,10 @@
 
 namespace {
 
-constexpr double kEngineReadTarget = 0.75e-6;    // seconds of the engine's own time a read
+constexpr double kEngineReadTarget = 0.75e-6;    // seconds of the engine's own processor time a read
 constexpr double kMotherboardReadTarget = 1e-4;  // seconds of processor time a read
 
-// The process's processor time so far, in seconds.
-double processSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
+using qx::bench::processSeconds;
 
 using qx::comport::BitBangedBus;
 using qx::comport::Engine;
@@ -91,19 +86,19 @@ void BM_PortReadEngineOnly(benchmark::State& state)
     engine.InitialiseProtocol();
     engine.bus.settings.ArbitrationOn = state.range(0) != 0;
     kit->accesses = 0;
-    const auto t0 = std::chrono::steady_clock::now();
+    const double cpu0 = processSeconds();
     for (auto _ : state) {
         if (engine.bus.PortRead(0x5C, 0x3E).outcome != BitBangedBus::Outcome::Done)
             state.SkipWithError("transfer gave up");
     }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const double cpu = processSeconds() - cpu0;
     const double n = static_cast<double>(state.iterations());
     const double accesses = static_cast<double>(kit->accesses) / n;
     state.counters["accesses"] = accesses;
-    state.counters["engine_share"] = (seconds / n) / (accesses * 1e-6);
-    state.counters["of_target"] = (seconds / n) / kEngineReadTarget;
+    state.counters["engine_share"] = (cpu / n) / (accesses * 1e-6);
+    state.counters["of_target"] = (cpu / n) / kEngineReadTarget;
 }
-BENCHMARK(BM_PortReadEngineOnly)->ArgName("checks")->Arg(0)->Arg(1);
+BENCHMARK(BM_PortReadEngineOnly)->ArgName("checks")->Arg(0)->Arg(1)->MeasureProcessCPUTime();
 
 void BM_PortReadWholeStack(benchmark::State& state)
 {

@@ -7,16 +7,17 @@
 //
 // BM_MonitoringTick: a tick and the painting it causes (gauge, lamps, labels, panel), with the
 //   chart's redraw once every StripChart::kRedrawMs of ticks, as at 10 ms ticks. Target: at
-//   most 300 us (3 % of the tick's period); "of_target" is the time a tick took as a share of it.
+//   most 300 us of processor time (3 % of one core at the tick's period); "of_target" is the
+//   processor time a tick took as a share of it (the CPU column is the process's processor time).
 // BM_MonitoringTickBus: the tick alone: its dozen register reads through the whole stack and
 //   what it stores and hands to the widgets.
-#include <chrono>
 #include <memory>
 
 #include <QCoreApplication>
 #include <QEvent>
 #include <benchmark/benchmark.h>
 
+#include "bench/processor_time.h"
 #include "bench/program_on_board.h"
 #include "comport/src/engine.h"
 #include "evalapp/link/program.h"
@@ -80,16 +81,16 @@ void BM_MonitoringTick(benchmark::State& state)
     qx::controls::StripChart& chart = *m.main->visualDisplayTab().Strip2;
     constexpr int kTicksPerRedraw = static_cast<int>(qx::controls::StripChart::kRedrawMs / (kPeriodSeconds * 1000));
     int64_t ticks = 0;
-    const auto t0 = std::chrono::steady_clock::now();
+    const double cpu0 = qx::bench::processSeconds();
     for (auto _ : state) {
         m.tick();
         QCoreApplication::processEvents();                   // the widgets the tick changed paint themselves
         if (++ticks % kTicksPerRedraw == 0) chart.redraw();  // painted at the next tick's turn
     }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    state.counters["of_target"] = seconds / static_cast<double>(state.iterations()) / kTickTarget;
+    const double cpu = qx::bench::processSeconds() - cpu0;
+    state.counters["of_target"] = cpu / static_cast<double>(state.iterations()) / kTickTarget;
 }
-BENCHMARK(BM_MonitoringTick)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MonitoringTick)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
 
 void BM_MonitoringTickBus(benchmark::State& state)
 {

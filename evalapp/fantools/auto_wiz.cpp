@@ -23,6 +23,7 @@
 #include "evalapp/ui/form_controls.h"
 #include "evalapp/ui/form_timer.h"
 #include "evalapp/ui/handler_boundary.h"
+#include "platform/controls/line_key.h"
 #include "platform/controls/spin_button.h"
 #include "platform/controls/strip_chart.h"
 #include "platform/controls/tab_control.h"
@@ -77,10 +78,12 @@ constexpr double kFullDuty = 100;
 // Blank pixels between marker labels, and under their lowest row.
 constexpr int kLabelGap = 4;
 
-// Chart traces: the fans' lines, their ideal lines, an unused one and the five markers.
+// Chart traces: the fans' lines, their ideal lines, an unused one and the five markers. A fan's
+// ideal line is far in hue from its best-fit line (orange, violet and azure against blue, green
+// and magenta), so the two read apart where they run close.
 const QColor kTraceColours[kChartTraces] = {
-    Qt::blue, Qt::darkGreen,  Qt::magenta, QColor(120, 120, 255), QColor(0, 190, 0), QColor(255, 120, 255),
-    Qt::gray, Qt::darkYellow, Qt::red,     Qt::darkRed,           Qt::darkCyan,      Qt::black};
+    Qt::blue, Qt::darkGreen,  Qt::magenta, QColor(245, 130, 0), QColor(150, 60, 230), QColor(0, 150, 230),
+    Qt::gray, Qt::darkYellow, Qt::red,     Qt::darkRed,         Qt::darkCyan,         Qt::black};
 
 }  // namespace
 
@@ -263,9 +266,16 @@ QWidget* frmAutoWiz::buildZone(int z)
                         l >= 2 && l <= 4 ? kTraceColours[l - 2] : QColor(Qt::black));
     Strip1[i] = chart;
     right->addWidget(chart, 1);
+    // Each caption after its mark: the colours of its curves.
     auto* legend = new QHBoxLayout;
+    keyIdeal[i] = named(new controls::LineKey(page), "keyIdeal", z);
+    legend->addWidget(keyIdeal[i]);
     legend->addWidget(new QLabel("Ideal Response", page));
+    legend->addStretch(1);
+    keyBestFit[i] = named(new controls::LineKey(page), "keyBestFit", z);
+    legend->addWidget(keyBestFit[i]);
     legend->addWidget(new QLabel("'Best Fit' Response", page));
+    legend->addStretch(1);
     right->addLayout(legend);
     chkShowIdeal[i] = named(new CheckBox("Show Ideal", page), "chkShowIdeal", z);
     chkShowIdeal[i]->Value(1);
@@ -610,6 +620,13 @@ void frmAutoWiz::showChart(int z, const ZoneChart& chart)
     strip->ClearAll();
     for (int t = 0; t < kChartTraces; ++t)
         for (const ChartPoint& p : chart.traces[static_cast<size_t>(t)]) strip->AddPoint(t, p.x, p.y);
+    std::vector<QColor> bestFit, ideal;
+    for (size_t n = 0; n < kPwmOutputs; ++n) {
+        if (!chart.traces[n].empty()) bestFit.push_back(kTraceColours[n]);
+        if (!chart.traces[kIdealTraces + n].empty()) ideal.push_back(kTraceColours[kIdealTraces + n]);
+    }
+    keyBestFit[static_cast<size_t>(z)]->Colours(bestFit);
+    keyIdeal[static_cast<size_t>(z)]->Colours(ideal);
     for (int l = 0; l < kChartLabels; ++l) {
         if (const auto& text = chart.labelText[static_cast<size_t>(l)]) strip->LabelText(l, qs(*text));
         if (const auto& pos = chart.labelPosition[static_cast<size_t>(l)])

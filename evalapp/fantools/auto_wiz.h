@@ -28,6 +28,7 @@ class QLineEdit;
 class QPushButton;
 
 namespace qx::controls {
+class LineKey;
 class SpinButton;
 class StripChart;
 class TabControl;
@@ -89,6 +90,9 @@ public:
     Zones<OptionButton> optFixMin{}, optFixMid{}, optFixMax{};
     Zones<QLabel> lblFan1{}, lblFan2{}, lblFan3{}, lblTrangeBits{}, lblCalcTmin{}, lblCalcTrange{};
     Zones<controls::StripChart> Strip1{};
+    // The marks of the captions under the chart: the colours of the fans' ideal curves and of
+    // their best-fit (or manual) curves drawn on it, in the fans' order.
+    Zones<controls::LineKey> keyIdeal{}, keyBestFit{};
     Zones<CheckBox> chkShowIdeal{}, chkShowBestFit{}, chkShowTemp{}, chkOpEn{}, chkPHOT{}, chkVIDEn{};
     Zones<controls::SpinButton> spnTmin{}, spnHystMan{}, spnHyst{};
     FormTimer* tmrUpdateTemp = nullptr;

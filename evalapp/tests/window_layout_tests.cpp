@@ -10,7 +10,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -211,13 +213,68 @@ TEST_F(WindowLayoutTest, EveryWindowAndTabKeepsTheLayoutRules)
     });
 }
 
+// In every window and tab, as the tour leaves them (the operating-point demo after a minute of
+// running, the response charts busy with curves and markers), each label of a chart stands on a
+// box of the chart's background, on a layer over every trace, and no trace of another colour
+// shows inside it.
+TEST_F(WindowLayoutTest, NoChartLabelIsCrossedByATrace)
+{
+    testing::tourEveryWindow(*this, [](QWidget& window, const std::string& name) {
+        for (controls::StripChart* chart : window.findChildren<controls::StripChart*>()) {
+            if (!chart->isVisibleTo(&window)) continue;
+            SCOPED_TRACE(name + ", " + chart->objectName().toStdString());
+            chart->redraw();
+            QCustomPlot& plot = *chart->plot();
+            plot.replot();
+            const QImage image = chart->grab().toImage();
+            const QColor background = image.pixelColor(1, 1);
+            int topTraceLayer = -1;
+            std::vector<QColor> traceColours;
+            for (int i = 0; i < plot.plottableCount(); ++i) {
+                QCPAbstractPlottable* trace = plot.plottable(i);
+                if (!trace->realVisibility() || trace->interface1D()->dataCount() == 0) continue;
+                topTraceLayer = std::max(topTraceLayer, trace->layer()->index());
+                traceColours.push_back(trace->pen().color());
+            }
+            for (int i = 0; i < plot.itemCount(); ++i) {
+                auto* label = qobject_cast<QCPItemText*>(plot.item(i));
+                if (!label || !label->visible() || label->text().trimmed().isEmpty()) continue;
+                SCOPED_TRACE(label->text().toStdString());
+                EXPECT_EQ(label->brush().style(), Qt::SolidPattern);
+                EXPECT_EQ(label->brush().color(), background);
+                EXPECT_GT(label->layer()->index(), topTraceLayer);
+                const QRect box = QRectF(label->topLeft->pixelPosition(), label->bottomRight->pixelPosition())
+                                      .normalized()
+                                      .toRect()
+                                      .intersected(image.rect());
+                int crossing = 0;
+                for (int y = box.top(); y <= box.bottom(); ++y)
+                    for (int x = box.left(); x <= box.right(); ++x) {
+                        const QColor c = image.pixelColor(x, y);
+                        if (c != label->color() &&
+                            std::find(traceColours.begin(), traceColours.end(), c) != traceColours.end())
+                            ++crossing;
+                    }
+                EXPECT_EQ(crossing, 0) << "pixels of another colour's trace inside the label";
+            }
+        }
+    });
+}
+
 // A window opens over the main window, as near its middle as the main window's screen allows,
 // frame and all; one larger than the screen keeps its top left corner on it. Before the main
-// window is shown (the wizard, the main window itself), in the middle of the primary screen.
+// window is shown (the wizard, the main window itself), in the middle of the primary screen. A
+// window that grows after it opened (a frame of more boxes shown) stays where it opened.
 TEST_F(WindowLayoutTest, EveryWindowOpensWhollyOnTheMainWindowsScreenOverTheMainWindow)
 {
-    testing::tourEveryWindow(*this, [this](QWidget& window, const std::string& name) {
+    std::map<std::string, QRect> opened;  // each window's frame at its first view
+    testing::tourEveryWindow(*this, [this, &opened](QWidget& window, const std::string& name) {
         SCOPED_TRACE(name);
+        const auto [first, isFirst] = opened.try_emplace(window.objectName().toStdString(), window.frameGeometry());
+        if (!isFirst && first->second.size() != window.frameGeometry().size()) {
+            EXPECT_EQ(window.frameGeometry().topLeft(), first->second.topLeft());
+            return;
+        }
         const QWidget* main = program().windows.find<MainForm>();
         const bool overMain = main && main != &window;
         const QRect screen = (overMain ? main->screen() : QGuiApplication::primaryScreen())->availableGeometry();
@@ -512,6 +569,84 @@ TEST_F(WindowLayoutTest, EachFanOfTheResponseChartIsNamedInItsLinesColour)
             EXPECT_GE(inLineColour, 10) << "the name shows no mark of its line's colour";
         }
     }
+}
+
+// A zone's best fit with fans 1 and 2 on it: each fan's ideal curve is far in hue from its
+// best-fit curve, and the marks of the captions "Ideal Response" and "'Best Fit' Response" show
+// the colours of the curves drawn, those of fan 3 (not on the zone) not; with "Manual Setup" no
+// ideal curve is drawn and its caption has no mark.
+TEST_F(WindowLayoutTest, IdealAndBestFitCurvesDifferInHueAndTheCaptionsShowTheirColours)
+{
+    MainForm& main = mainAt(MainForm::kControlTab);
+    for (size_t n : {0u, 1u}) {  // fans 1 and 2 on Remote1, at minimum duties 20 and 35 %
+        const uint8_t r = reg::PwmConfig[n];
+        program().link.write(r, static_cast<int16_t>(program().link.read(r) & 0x1F));
+        program().link.write(reg::PwmMinimumDuty[n], n == 0 ? 0x33 : 0x59);
+    }
+    click(main, "cmdAuto");
+    frmAutoWiz* w = program().windows.find<frmAutoWiz>();
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->SSTab1->Tab(), 1);
+    w->optBestFit[1]->Value(true);
+    w->Plot_Fan_Response();
+    controls::StripChart& chart = *w->Strip1[1];
+    chart.redraw();
+    settle();
+
+    auto hueApart = [](const QColor& a, const QColor& b) {
+        const double d = std::abs(a.hslHueF() - b.hslHueF()) * 360;
+        return std::min(d, 360 - d);
+    };
+    auto colourOf = [&chart](int trace) { return chart.traceCurve(trace)->pen().color(); };
+    for (int n = 0; n < 3; ++n) {
+        SCOPED_TRACE("fan " + std::to_string(n + 1));
+        for (int trace : {n, kIdealTraces + n}) {
+            EXPECT_GE(colourOf(trace).hslSaturationF(), 0.5) << "trace " << trace << " shows no clear hue";
+        }
+        EXPECT_GE(hueApart(colourOf(n), colourOf(kIdealTraces + n)), 60.0);
+        EXPECT_EQ(chart.traceCurve(kIdealTraces + n)->dataCount() > 0, n < 2);
+    }
+
+    // The pixels of a mark near a colour.
+    auto pixelsIn = [](QWidget* key, const QColor& colour) {
+        if (!key || key->isHidden()) return 0;
+        const QImage image = key->grab().toImage();
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                count += std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green()) +
+                                     std::abs(c.blue() - colour.blue()) <
+                                 60
+                             ? 1
+                             : 0;
+            }
+        return count;
+    };
+    const struct {
+        const char* key;
+        int firstTrace;
+    } captions[] = {{"keyIdeal(1)", kIdealTraces}, {"keyBestFit(1)", 0}};
+    for (const auto& c : captions) {
+        SCOPED_TRACE(c.key);
+        auto* key = w->findChild<QWidget*>(c.key);
+        ASSERT_NE(key, nullptr);
+        for (int n = 0; n < 3; ++n) {
+            const int shown = pixelsIn(key, colourOf(c.firstTrace + n));
+            if (n < 2) {
+                EXPECT_GE(shown, 10) << "no mark of fan " << n + 1 << "'s curve";
+            } else {
+                EXPECT_EQ(shown, 0) << "a mark of fan 3, which has no curve";
+            }
+        }
+    }
+
+    w->optManual[1]->Value(true);
+    w->Plot_Fan_Response();
+    settle();
+    for (int n = 0; n < 3; ++n)
+        EXPECT_EQ(pixelsIn(w->findChild<QWidget*>("keyIdeal(1)"), colourOf(kIdealTraces + n)), 0);
+    EXPECT_GE(pixelsIn(w->findChild<QWidget*>("keyBestFit(1)"), colourOf(0)), 10);
 }
 
 // ---- Easy Setup Log -----------------------------------------------------------------------------

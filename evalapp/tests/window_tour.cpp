@@ -20,6 +20,7 @@
 #include "evalapp/mainwindow/read_write_tab.h"
 #include "evalapp/mainwindow/save_registers_form.h"
 #include "evalapp/mainwindow/switch_access.h"
+#include "evalapp/mainwindow/visual_display_tab.h"
 #include "evalapp/tests/app_fixture.h"
 #include "evalapp/ui/form_controls.h"
 #include "evalapp/ui/form_timer.h"
@@ -40,6 +41,7 @@ W& opened(AppTest& test)
 }
 
 constexpr int kConfiguration1 = 3;  // its place in the register list
+constexpr int kVccItem = 10;        // of the display items
 
 void showMainTab(MainForm& main, int tab)
 {
@@ -108,6 +110,10 @@ void tourEveryWindow(AppTest& test, const WindowVisit& visit)
     // and the current temperature shown; OK writes them.
     for (uint8_t r : reg::PwmConfig)
         test.program().link.write(r, static_cast<int16_t>((test.program().link.read(r) & 0x1F) | 6 << 5));
+    // The fans' minimum duties apart (20, 35 and 50 %), so each fan has curves of its own.
+    const std::array<int16_t, 3> minimumDuties = {0x33, 0x59, 0x80};
+    for (size_t n = 0; n < minimumDuties.size(); ++n)
+        test.program().link.write(reg::PwmMinimumDuty[n], minimumDuties[n]);
     for (const auto& limit : reg::TemperatureLimit) {
         test.program().link.write(limit.low, 10);
         test.program().link.write(limit.high, 95);
@@ -124,14 +130,31 @@ void tourEveryWindow(AppTest& test, const WindowVisit& visit)
         zones.Strip1[i]->redraw();
         view(zones, "auto-control-" + std::to_string(z + 1) + "-" + zoneNames[i]);
     }
+    // Remote1's best fit: each fan's ideal and best-fit curves.
+    zones.SSTab1->Tab(1);
+    zones.optBestFit[1]->Value(true);
+    zones.Plot_Fan_Response();
+    zones.Strip1[1]->redraw();
+    view(zones, "auto-control-4-remote1-best-fit");
+    zones.optManual[1]->Value(true);
     test.click(zones, "cmdOk");  // the zones' settings written
 
-    // "Operating Point Demo", started, one tick with Remote1 at the operating point.
+    // "Operating Point Demo" after a minute of running with its heater on: every tick the main
+    // window's poll, then the demo's.
     test.click(main, "cmdOpPoint");
     frmOpPoint& demo = opened<frmOpPoint>(test);
     QApplication::processEvents();  // drawn once, as the window has been long before its Start
+    demo.chkHeatOn->Value(1);
     test.click(demo, "cmdGo");
-    demo.tmrOpPoint->Enabled(false);
+    demo.tmrOpPoint->Enabled(false);  // ticked here
+    for (int tick = 0; tick < 60 * 1000 / frmOpPoint::kTickMs; ++tick) {
+        test.host.clock.advance(frmOpPoint::kTickMs / 1000.0);
+        emit main.visual_timer->Timer();
+        emit demo.tmrOpPoint->Timer();
+    }
+    demo.stpOpPoint->redraw();
+    view(demo, "op-point-demo");
+    // Then a tick with Remote1 at the operating point: two labels that want the same height.
     ProgramState& s = test.program().state;
     s.Temp_Reading[1] = 70.0f;
     s.Op_Point[1] = 70;
@@ -139,7 +162,7 @@ void tourEveryWindow(AppTest& test, const WindowVisit& visit)
     s.Fan_RPM[0] = 2400.0f;
     demo.tmrOpPoint_Timer();
     demo.stpOpPoint->redraw();
-    view(demo, "op-point-demo");
+    view(demo, "op-point-demo-at-the-operating-point");
     test.click(demo, "cmdGo");  // stop
     test.program().windows.unload(frmOpPoint::kName);
 
@@ -152,10 +175,20 @@ void tourEveryWindow(AppTest& test, const WindowVisit& visit)
         view(switches, "switch-access-" + std::to_string(t + 1) + "-" + switchTabs[static_cast<size_t>(t)]);
     }
 
-    // More registers than the list shows at once: those Easy Setup changed, and each PWM
-    // output's frequency and minimum duty.
+    // The rails' chart after a minute of monitoring at the poll's 10 ms: Easy Setup, then the Vcc
+    // item.
     showMainTab(main, MainForm::kVisualDisplayTab);
     test.click(main, "Command1");
+    main.visualDisplayTab().visualdisplaytext_Click(kVccItem);
+    for (int tick = 0; tick < 60 * 100; ++tick) {
+        test.host.clock.advance(0.01);
+        emit main.visual_timer->Timer();
+    }
+    main.visualDisplayTab().Strip3->redraw();
+    view(main, "main-5-visual-display-rails");
+
+    // More registers than the list shows at once: those Easy Setup changed, and each PWM
+    // output's frequency and minimum duty.
     showMainTab(main, MainForm::kControlTab);
     for (size_t n = 0; n < reg::TrangePwmFrequency.size(); ++n) {
         const uint8_t r = reg::TrangePwmFrequency[n];

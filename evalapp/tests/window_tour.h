@@ -1,8 +1,10 @@
 // Every window and tab of the program, opened the way a user opens it on the simulated board and
 // left at its default size: the wizard's pages, the main window's tabs and every dialog with each
 // of its tabs. The views are the busy ones a user meets: the automatic control window with the
-// three fans following every zone and all its marker labels shown, the operating-point demo
-// running with the temperature at the operating point, the detection window while it detects.
+// three fans following every zone and all its marker labels shown, and with a zone's best fit, the
+// operating-point demo after a minute of running with its heater on (on the fake clock) and with
+// the temperature at the operating point, the rails' chart after a minute of monitoring, the
+// detection window while it detects.
 #pragma once
 
 #include <functional>

@@ -8,7 +8,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPolygon>
+#include <QPolygonF>
 #include <QResizeEvent>
 #include <QShowEvent>
 #include <QTimer>
@@ -49,6 +49,9 @@ protected:
 };
 
 void checkAxis(int axis) { checkIndex(axis, 2, "axis"); }
+
+// A blank label's box would hide the traces behind it and show nothing: it is not drawn.
+bool blank(const QString& text) { return text.trimmed().isEmpty(); }
 
 // A trace's points (stepped or (x, y)), as the plot draws them, in one block of kBlockPoints
 // taken at the first point. Appends fill the block and never move the points to a larger one:
@@ -176,11 +179,12 @@ struct StripChart::Impl {
         for (int axis : {0, 1}) {
             if (!valueAxis(axis)->visible()) continue;
             for (bool upper : {true, false}) {
-                const QRect r = self.zoomArrowRect(axis, upper);
-                const int cx = r.center().x();
-                const QPolygon arrow =
-                    upper ? QPolygon({QPoint(cx, r.top()), QPoint(r.left(), r.bottom()), QPoint(r.right(), r.bottom())})
-                          : QPolygon({QPoint(cx, r.bottom()), QPoint(r.left(), r.top()), QPoint(r.right(), r.top())});
+                // In the pixels' edges: the rectangle's pixels whole, the point in the middle of
+                // its middle column, the column the axis line is drawn in.
+                const QRectF r = QRectF(self.zoomArrowRect(axis, upper));
+                const double cx = r.center().x();
+                const double tip = upper ? r.top() : r.bottom(), base = upper ? r.bottom() : r.top();
+                const QPolygonF arrow({QPointF(cx, tip), QPointF(r.left(), base), QPointF(r.right(), base)});
                 painter.drawPolygon(arrow);
             }
         }
@@ -229,6 +233,13 @@ StripChart::StripChart(QWidget* parent) : QWidget(parent), d_(std::make_unique<I
     plot.setNotAntialiasedElements(QCP::aePlottables | QCP::aeGrid | QCP::aeSubGrid | QCP::aeAxes);
     plot.xAxis->setTickLabels(false);
     plot.yAxis2->setVisible(false);
+    plot.setBackground(QBrush(background()));
+    // The ticks of the value axes point out of the plot: inside it, the tick at an end of the
+    // range would stand beside the zoom arrow there, like a stray character.
+    for (QCPAxis* axis : {plot.yAxis, plot.yAxis2}) {
+        axis->setTickLength(0, 5);
+        axis->setSubTickLength(0, 2);
+    }
     for (int axis : {0, 1}) {
         d_->applyRange(axis);
         connect(d_->valueAxis(axis), qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this, [this] {
@@ -244,6 +255,8 @@ StripChart::StripChart(QWidget* parent) : QWidget(parent), d_(std::make_unique<I
 StripChart::~StripChart() = default;
 
 QCustomPlot* StripChart::plot() const { return d_->plot; }
+
+QColor StripChart::background() { return Qt::white; }
 
 int StripChart::AddTrace(int axis, const QColor& colour)
 {
@@ -274,9 +287,12 @@ int StripChart::AddLabel(const QString& text, int axis, double position, const Q
 {
     checkAxis(axis);
     auto* item = new QCPItemText(d_->plot);
-    item->setLayer("labels");
+    item->setLayer("labels");  // over the traces
     item->setText(text);
+    item->setVisible(!blank(text));
     item->setColor(colour);
+    item->setBrush(QBrush(background()));
+    item->setPadding(QMargins(kLabelPadding, 0, kLabelPadding, 0));
     item->setSelectable(false);
     item->position->setAxes(d_->plot->xAxis, d_->valueAxis(axis));
     item->position->setTypeX(QCPItemPosition::ptAxisRectRatio);
@@ -394,6 +410,7 @@ void StripChart::LabelText(int index, const QString& text)
     QCPItemText* item = d_->label(index).item;
     if (item->text() == text) return;
     item->setText(text);
+    item->setVisible(!blank(text));
     d_->scheduleRedraw();
 }
 
@@ -458,7 +475,9 @@ QRect StripChart::zoomArrowRect(int axis, bool upperEnd) const
 {
     checkAxis(axis);
     const QRect plot = d_->plot->axisRect()->rect();
-    const int x = (axis == 0 ? plot.left() : plot.right()) - kArrowWidth / 2;
+    // Centred on the axis line: the left one is drawn in the plot's first column, the right one in
+    // the column after its last.
+    const int x = (axis == 0 ? plot.left() : plot.left() + plot.width()) - kArrowWidth / 2;
     const int y = upperEnd ? plot.top() : plot.bottom() - kArrowHeight + 1;
     return {x, y, kArrowWidth, kArrowHeight};
 }

@@ -19,6 +19,10 @@
 //
 // Points are drawn at most every kRedrawMs (a point every 10 ms on a dozen traces costs one
 // append each), and only while the chart is shown.
+//
+// A label is drawn over the traces on a box of the chart's background colour, so a trace passes
+// behind it, never through its text; a blank label draws nothing. The value axes' ticks point out
+// of the plot, clear of the zoom arrows at their ends.
 #pragma once
 
 #include <memory>
@@ -42,6 +46,8 @@ public:
     static constexpr int kHistoryBatch = kHistoryPoints / 8;
     static constexpr int kFewestVisiblePoints = 2;
     static constexpr int kRedrawMs = 200;
+    // Blank pixels of the label's box either side of its text.
+    static constexpr int kLabelPadding = 2;
 
     explicit StripChart(QWidget* parent = nullptr);
     ~StripChart() override;
@@ -82,11 +88,14 @@ public:
     // Horizontal position as a fraction of the chart's width (0 left edge, 1 right edge).
     void LabelLeftFraction(int label, double fraction);
 
+    // The colour the chart is drawn on, under the traces and the labels.
+    static QColor background();
+
     // Draws what changed now, as the end of the redraw interval does (the widget repaints at the
     // message loop's next turn).
     void redraw();
 
-    // Where the zoom arrow at the upper or lower end of an axis lies.
+    // Where the zoom arrow at the upper or lower end of an axis lies, centred on the axis line.
     QRect zoomArrowRect(int axis, bool upperEnd) const;
     // Whether the plot has its size (it gets it when the chart is first drawn).
     bool plotSized() const;

@@ -356,6 +356,111 @@ TEST_F(StripChartTest, LabelsStandAtAHeightOnTheirAxisOrAtAFractionOfTheChart)
     EXPECT_NEAR(fans->position->pixelPosition().x(), 0.545 * chart.width(), 0.5);
 }
 
+// A label stands on a box of the chart's background: a trace passes behind it, never through its
+// text, whether the trace runs across it or up through it, the label on either axis or placed by
+// fractions of the chart. A blank label hides nothing.
+TEST_F(StripChartTest, TracesPassBehindLabelsNeverThroughThem)
+{
+    const struct Case {
+        const char* name;
+        const char* text;
+        int axis;  // of the label and the trace
+        bool placedByFractions;
+        bool vertical;  // the trace runs up through the label, else across it
+        bool hidden;    // the trace is hidden where the label stands
+    } cases[] = {
+        {"a temperature across its label", "Current Temp = 68\u00B0C", 0, false, false, true},
+        {"a fan speed across its label", "RPM", 1, false, false, true},
+        {"a marker line up through a label placed by fractions", "Lo Limit", 0, true, true, true},
+        {"a trace across a blank label", " ", 0, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StripChart chart;
+        chart.resize(600, 300);
+        const QColor line(200, 0, 0);
+        chart.AddTrace(c.axis, line);
+        chart.AxisMin(0, -20);
+        chart.AxisMax(0, 120);
+        chart.AxisMin(1, 0);
+        chart.AxisMax(1, 20000);
+        const double height = c.axis == 0 ? 60 : 2500;
+        chart.AddLabel(QString::fromUtf8(c.text), c.axis, height);
+        chart.show();
+        chart.plot()->replot();
+        const double x = 300;  // in steps: inside the 500 shown
+        if (c.placedByFractions) {
+            chart.LabelTopFraction(0, (120 - height) / 140);
+            chart.LabelLeftFraction(0, chart.plot()->xAxis->coordToPixel(x) / chart.width());
+        }
+        if (c.vertical) {
+            chart.AddPoint(0, x, -20);
+            chart.AddPoint(0, x, 120);
+        } else {
+            for (int i = 0; i < 500; ++i) chart.AddPoint(0, height);
+        }
+        chart.redraw();
+        chart.plot()->replot();
+        const QImage image = chart.grab().toImage();
+
+        auto* item = qobject_cast<QCPItemText*>(chart.plot()->item(0));
+        ASSERT_NE(item, nullptr);
+        const QRect box = QRectF(item->topLeft->pixelPosition(), item->bottomRight->pixelPosition())
+                              .normalized()
+                              .toRect()
+                              .adjusted(1, 1, -1, -1);
+        ASSERT_TRUE(chart.plot()->axisRect()->rect().contains(box));
+        int inBox = 0, outside = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int px = 0; px < image.width(); ++px) {
+                if (image.pixelColor(px, y) != line) continue;
+                ++(box.contains(px, y) ? inBox : outside);
+            }
+        EXPECT_GT(outside, 20) << "the trace is drawn";
+        if (c.hidden) EXPECT_EQ(inBox, 0) << "pixels of the trace inside the label's box";
+        else EXPECT_GT(inBox, 0) << "the blank label hides the trace";
+    }
+}
+
+// Each zoom arrow stands on its axis line, and the ticks of the value axes stay out of the plot:
+// none stands beside an arrow, however the axes' ranges put ticks at their ends.
+TEST_F(StripChartTest, ZoomArrowsStandOnTheirAxisLinesWithNoTickInsideThePlotBesideThem)
+{
+    chart.AxisMin(0, 0);
+    chart.AxisMax(0, 100);
+    chart.AxisMin(1, 0);
+    chart.AxisMax(1, 10000);
+    chart.redraw();
+    chart.plot()->replot();
+    const QImage image = chart.grab().toImage();
+    const QRect plot = chart.plot()->axisRect()->rect();
+    auto black = [&image](int x, int y) { return image.pixelColor(x, y).lightness() < 60; };
+    for (int axis : {0, 1})
+        for (bool upper : {true, false}) {
+            SCOPED_TRACE(std::string(axis == 0 ? "left" : "right") +
+                         (upper ? " axis, upper arrow" : " axis, lower arrow"));
+            const QRect arrow = chart.zoomArrowRect(axis, upper);
+            // The axis line: near the arrow's middle, the column black all along the plot's middle.
+            int line = -1;
+            for (int x = arrow.left(); x <= arrow.right() && line < 0; ++x) {
+                bool all = true;
+                for (int y = plot.center().y() - 20; y <= plot.center().y() + 20; ++y) all = all && black(x, y);
+                if (all) line = x;
+            }
+            ASSERT_GE(line, 0);
+            EXPECT_EQ(arrow.center().x(), line);
+            // Inside the plot beside the arrow: its rows and the rows over it (where the tick at the
+            // axis's end stands), up to the x axis at the bottom.
+            const int from = axis == 0 ? line + 1 : arrow.left() - 3;
+            const int to = axis == 0 ? arrow.right() + 3 : line - 1;
+            const int top = arrow.top() - 2, bottom = arrow.bottom() - (upper ? 0 : 1);
+            int marks = 0;
+            for (int y = top; y <= bottom; ++y)
+                for (int x = from; x <= to; ++x) marks += black(x, y) ? 1 : 0;
+            EXPECT_EQ(marks, 0);
+        }
+}
+
 TEST_F(StripChartTest, NumbersOutsideTheChartFail)
 {
     auto expectSubscriptError = [](auto&& call) {
