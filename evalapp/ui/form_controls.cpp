@@ -92,6 +92,17 @@ void ClickLabel::mouseMoveEvent(QMouseEvent* event)
     emit MouseMove();
 }
 
+bool pressFocusedButton(QWidget& window, QKeyEvent& key)
+{
+    if (key.key() != Qt::Key_Return && key.key() != Qt::Key_Enter) return false;
+    if (key.modifiers() & ~Qt::KeypadModifier) return false;
+    auto* button = qobject_cast<QPushButton*>(window.focusWidget());
+    if (!button || !button->isEnabled()) return false;
+    key.accept();
+    if (!key.isAutoRepeat()) button->click();
+    return true;
+}
+
 // ---- CheckBox ----------------------------------------------------------------------------------
 
 CheckBox::CheckBox(const QString& text, QWidget* parent) : QCheckBox(text, parent)
