@@ -577,11 +577,13 @@ TEST_F(ReadWriteTabTest, EnterAndReturnPressTheFocusedWriteButton)
         Qt::KeyboardModifiers modifiers;
         uint8_t written;
     } cases[] = {
+        // clang-format off
         {true, "3C", Qt::Key_Return, Qt::NoModifier, 0x3C},
         {true, "A5", Qt::Key_Enter, Qt::KeypadModifier, 0xA5},
         {false, "17", Qt::Key_Return, Qt::NoModifier, 17},
         {false, "200", Qt::Key_Enter, Qt::KeypadModifier, 200},
         {true, "5A", Qt::Key_Space, Qt::NoModifier, 0x5A},
+        // clang-format on
     };
     select(kTest1Position);
     QApplication::setActiveWindow(main);

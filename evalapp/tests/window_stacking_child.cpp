@@ -1,15 +1,18 @@
 // The child program of the window-stacking test (window_stacking_tests.cpp): the program on the
 // simulated board, on an X display that a window manager runs, with the program's own owner of
-// boxes and file dialogs. It clicks windows as the user does (XTEST: the click goes through the X
-// server, so the window manager sees it), waits until the window manager has restacked the windows
-// in answer, and prints their stacking order from the bottom up as the window manager gives it
+// boxes and file dialogs. It clicks a window's title bar as the user does (XTEST: the click goes
+// through the X server, so the window manager sees it) while another program's window is in front,
+// waits until the window manager has raised the window clicked in answer, and prints the stacking
+// order of the windows from the bottom up as the window manager gives it
 // (_NET_CLIENT_LIST_STACKING), before the program has seen anything of the click:
 //
 //   stacking <what was clicked when>: <window> <window> ...
 //
 // The windows are named wizard, main, switches (the "Switch Control" dialog), box (the box that is
-// up) and other (a window of another program, which takes the focus away from the program's
-// windows); "?" is any other. It ends with "done" and status 0, or "failed: <why>" and status 1.
+// up) and other (the other program's window, which also takes the focus away from the program's
+// windows); "?" is any other. Each step is announced ("step ..."); the child ends with "done" and
+// status 0, or "failed: <why>" and status 1.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,12 +21,14 @@
 #include <string>
 #include <vector>
 
+#include <poll.h>
 #include <xcb/xcb.h>
 #include <xcb/xcbext.h>
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QPoint>
 #include <QPushButton>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -65,7 +70,6 @@ public:
         xcb_flush(c_);
         // X events wake Qt's loop, which the waits below turn.
         notifier_ = new QSocketNotifier(xcb_get_file_descriptor(c_), QSocketNotifier::Read);
-        stacking_ = atom("_NET_CLIENT_LIST_STACKING");
         frameExtents_ = atom("_NET_FRAME_EXTENTS");
     }
     ~XSession()
@@ -86,8 +90,8 @@ public:
     }
     std::vector<uint32_t> property(xcb_window_t window, const char* name)
     {
-        xcb_get_property_reply_t* r = xcb_get_property_reply(
-            c_, xcb_get_property(c_, 0, window, atom(name), XCB_ATOM_ANY, 0, 4096), nullptr);
+        xcb_get_property_reply_t* r =
+            xcb_get_property_reply(c_, xcb_get_property(c_, 0, window, atom(name), XCB_ATOM_ANY, 0, 4096), nullptr);
         std::vector<uint32_t> values;
         if (r && r->format == 32) {
             const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(r));
@@ -111,8 +115,9 @@ public:
         return a.empty() ? static_cast<xcb_window_t>(XCB_WINDOW_NONE) : a[0];
     }
 
-    // Turns Qt's loop until done holds; false after `seconds`.
-    bool waitUntil(const std::function<bool()>& done, int seconds = 30)
+    // Turns Qt's loop until done holds; false after `seconds`. Without Qt's loop (Qt's events wait,
+    // so the program sees nothing meanwhile), it waits for the X events of its own connection.
+    bool waitUntil(const std::function<bool()>& done, bool turnQt = true, int seconds = 30)
     {
         const QDeadlineTimer deadline(seconds * 1000);
         QTimer wake;
@@ -123,13 +128,18 @@ public:
             if (done()) return true;
             if (pump() > 0) continue;  // events came in while it looked
             if (deadline.hasExpired()) return false;
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            if (turnQt) {
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            } else {
+                pollfd fd = {xcb_get_file_descriptor(c_), POLLIN, 0};
+                ::poll(&fd, 1, static_cast<int>(std::max<qint64>(deadline.remainingTime(), 0)));
+            }
         }
     }
 
     // Waits until the window manager has handled everything sent to it so far: it answers a
     // request for the frame extents of a new window in turn.
-    void settle()
+    void settle(bool turnQt = true)
     {
         const xcb_window_t probe = xcb_generate_id(c_);
         const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
@@ -141,7 +151,7 @@ public:
         request.window = probe;
         request.type = atom("_NET_REQUEST_FRAME_EXTENTS");
         sendToWindowManager(request);
-        const bool answered = waitUntil([&] { return answered_ == probe; });
+        const bool answered = waitUntil([&] { return answered_ == probe; }, turnQt);
         xcb_destroy_window(c_, probe);
         xcb_flush(c_);
         if (!answered) throw Failed("the window manager does not answer");
@@ -161,31 +171,32 @@ public:
         if (!waitUntil([&] { return active() == window; })) throw Failed("the window manager did not activate it");
     }
 
-    // A left click of the user at a point of the screen; returns once the window manager has
-    // restacked the windows in answer and has handled everything else sent before.
-    void click(int x, int y)
+    // A left click of the user on a window's title bar, while the other program's window is in
+    // front, where nothing covers the title bar; returns once the window manager has raised the
+    // window over the other program's in answer and has handled everything else sent before, and
+    // before the program has seen anything of the click.
+    void clickTitleBar(xcb_window_t window)
     {
+        activate(otherWindow());
         settle();
-        const int before = restacks_;
-        fakeInput(XCB_MOTION_NOTIFY, 0, x, y);
-        fakeInput(XCB_BUTTON_PRESS, 1, 0, 0);
-        fakeInput(XCB_BUTTON_RELEASE, 1, 0, 0);
-        if (!waitUntil([&] { return restacks_ > before; })) throw Failed("the click restacked nothing");
-        settle();
-    }
-
-    // The middle of a managed window's title bar, on the screen.
-    void titleBarOf(xcb_window_t window, int& x, int& y)
-    {
-        xcb_translate_coordinates_reply_t* at =
-            xcb_translate_coordinates_reply(c_, xcb_translate_coordinates(c_, window, root_, 0, 0), nullptr);
-        xcb_get_geometry_reply_t* size = xcb_get_geometry_reply(c_, xcb_get_geometry(c_, window), nullptr);
-        const std::vector<uint32_t> frame = property(window, "_NET_FRAME_EXTENTS");  // left, right, top, bottom
-        if (!at || !size || frame.size() != 4 || frame[2] == 0) throw Failed("no title bar");
-        x = at->dst_x + size->width / 2;
-        y = at->dst_y - static_cast<int>(frame[2]) / 2;
-        std::free(at);
-        std::free(size);
+        const TitleBar bar = titleBarOf(window);
+        const xcb_window_t frame = frameOf(window);
+        for (double along : {0.5, 0.3, 0.7, 0.15, 0.85}) {
+            const int x = bar.left + static_cast<int>(bar.width * along);
+            if (topmostAt(x, bar.y) != frame) continue;
+            fakeInput(XCB_MOTION_NOTIFY, 0, static_cast<int16_t>(x), static_cast<int16_t>(bar.y));
+            fakeInput(XCB_BUTTON_PRESS, 1, 0, 0);
+            fakeInput(XCB_BUTTON_RELEASE, 1, 0, 0);
+            const auto raised = [&] {
+                const std::vector<uint32_t> order = stacking();
+                const auto clicked = std::find(order.begin(), order.end(), window);
+                return clicked != order.end() && std::find(clicked, order.end(), other_) == order.end();
+            };
+            if (!waitUntil(raised, false)) throw Failed("the click did not raise the window");
+            settle(false);
+            return;
+        }
+        throw Failed("other windows cover the title bar");
     }
 
     // A window of another program, at the screen's bottom right; shown at the first call.
@@ -200,8 +211,8 @@ public:
                           XCB_COPY_FROM_PARENT, 0, nullptr);
         // WM_NORMAL_HINTS: the position and size the user chose (USPosition | USSize).
         uint32_t hints[18] = {1 | 2, static_cast<uint32_t>(x), static_cast<uint32_t>(y), 100, 60};
-        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, other_, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32,
-                            18, hints);
+        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, other_, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32, 18,
+                            hints);
         xcb_change_property(c_, XCB_PROP_MODE_REPLACE, other_, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, 5, "other");
         xcb_map_window(c_, other_);
         xcb_flush(c_);
@@ -210,6 +221,46 @@ public:
     }
 
 private:
+    // The line through the middle of a managed window's title bar, on the screen: from left over
+    // width, at y.
+    struct TitleBar {
+        int left, width, y;
+    };
+    TitleBar titleBarOf(xcb_window_t window)
+    {
+        xcb_translate_coordinates_reply_t* at =
+            xcb_translate_coordinates_reply(c_, xcb_translate_coordinates(c_, window, root_, 0, 0), nullptr);
+        xcb_get_geometry_reply_t* size = xcb_get_geometry_reply(c_, xcb_get_geometry(c_, window), nullptr);
+        const std::vector<uint32_t> frame = property(window, "_NET_FRAME_EXTENTS");  // left, right, top, bottom
+        const bool found = at && size && frame.size() == 4 && frame[2] > 0;
+        const TitleBar bar =
+            found ? TitleBar{at->dst_x, size->width, at->dst_y - static_cast<int>(frame[2]) / 2} : TitleBar{};
+        std::free(at);
+        std::free(size);
+        if (!found) throw Failed("no title bar");
+        return bar;
+    }
+    // The window manager's frame around a window: its ancestor just below the root.
+    xcb_window_t frameOf(xcb_window_t window)
+    {
+        for (;;) {
+            xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c_, xcb_query_tree(c_, window), nullptr);
+            const xcb_window_t parent = tree ? tree->parent : root_;
+            std::free(tree);
+            if (parent == root_) return window;
+            window = parent;
+        }
+    }
+    // The topmost window below the root at a point of the screen.
+    xcb_window_t topmostAt(int x, int y)
+    {
+        xcb_translate_coordinates_reply_t* at = xcb_translate_coordinates_reply(
+            c_, xcb_translate_coordinates(c_, root_, root_, static_cast<int16_t>(x), static_cast<int16_t>(y)), nullptr);
+        const xcb_window_t child = at ? at->child : static_cast<xcb_window_t>(XCB_WINDOW_NONE);
+        std::free(at);
+        return child;
+    }
+
     void sendToWindowManager(const xcb_client_message_event_t& message)
     {
         xcb_send_event(c_, 0, root_, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
@@ -257,7 +308,6 @@ private:
             ++n;
             if ((e->response_type & 0x7F) == XCB_PROPERTY_NOTIFY) {
                 const auto* p = reinterpret_cast<const xcb_property_notify_event_t*>(e);
-                if (p->window == root_ && p->atom == stacking_) ++restacks_;
                 if (p->window != root_ && p->atom == frameExtents_) answered_ = p->window;
             }
             std::free(e);
@@ -268,12 +318,17 @@ private:
     xcb_connection_t* c_;
     xcb_window_t root_ = XCB_WINDOW_NONE;
     QSocketNotifier* notifier_ = nullptr;
-    xcb_atom_t stacking_ = XCB_ATOM_NONE;
     xcb_atom_t frameExtents_ = XCB_ATOM_NONE;
-    int restacks_ = 0;
     xcb_window_t answered_ = XCB_WINDOW_NONE;
     xcb_window_t other_ = XCB_WINDOW_NONE;
 };
+
+// What the child does next, as it begins.
+void step(const char* what)
+{
+    std::printf("step %s\n", what);
+    std::fflush(stdout);
+}
 
 class Run {
 public:
@@ -281,12 +336,13 @@ public:
 
     void all()
     {
+        step("waiting for the window manager");
         if (!x_.waitUntil([&] { return !x_.property(x_.root(), "_NET_SUPPORTING_WM_CHECK").empty(); }))
             throw Failed("no window manager runs");
 
         // The wizard, the only window of the program, not active: a box from a timer.
-        qx::app::runHandler(program_.calls,
-                            [&] { program_.windows.open<InitForm>(qx::app::mainFormAtStartUp); });
+        step("the wizard");
+        qx::app::runHandler(program_.calls, [&] { program_.windows.open<InitForm>(qx::app::mainFormAtStartUp); });
         wizard_ = program_.windows.find<InitForm>();
         waitShown(wizard_, "the wizard");
         x_.activate(x_.otherWindow());
@@ -294,6 +350,7 @@ public:
         boxFromTimer([&] { clickTitleBar(wizard_, "wizard-box"); });
 
         // Through the wizard to the main window.
+        step("the main window");
         wizard_->NextCMD->click();
         wizard_->NextCMD->click();
         wizard_->FinishCMD->click();
@@ -302,17 +359,20 @@ public:
         waitShown(main_, "the main window");
 
         // "Switch Control" open over the main window, and a click on the main window.
+        step("Switch Control");
         main_->findChild<QPushButton*>("cmdManual")->click();
         switches_ = program_.windows.find<frmSwitchAccess>();
         waitShown(switches_, "Switch Control");
         clickTitleBar(main_, "dialog");
 
         // No window of the program active: a box from a timer.
+        step("a box from a timer");
         x_.activate(x_.otherWindow());
         waitInactive();
         boxFromTimer([&] { clickTitleBar(main_, "box"); });
 
         // "Switch Control" active: a tick of the main window's timer fails.
+        step("a failing tick");
         x_.activate(static_cast<xcb_window_t>(switches_->winId()));
         if (!x_.waitUntil([&] { return QApplication::activeWindow() == switches_; }))
             throw Failed("Switch Control did not become active");
@@ -373,11 +433,11 @@ private:
         throwFailure();
     }
 
+    // A click on the window's title bar, and the stacking order the window manager gives the
+    // windows in answer.
     void clickTitleBar(QWidget* window, const char* what)
     {
-        int x = 0, y = 0;
-        x_.titleBarOf(static_cast<xcb_window_t>(window->winId()), x, y);
-        x_.click(x, y);
+        x_.clickTitleBar(static_cast<xcb_window_t>(window->winId()));
         std::string line = std::string("stacking ") + what + ":";
         for (uint32_t w : x_.stacking()) line += " " + nameOf(w);
         std::printf("%s\n", line.c_str());

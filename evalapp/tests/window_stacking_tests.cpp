@@ -53,7 +53,8 @@ TEST(WindowStacking, WhatBlocksTheProgramStaysAboveTheWindowClicked)
                     "package libxcb1-dev)";
 #else
     const QString xvfb = QStandardPaths::findExecutable("Xvfb");
-    if (xvfb.isEmpty()) GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb): no X server to run the windows on";
+    if (xvfb.isEmpty())
+        GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb): no X server to run the windows on";
     const QString openbox = QStandardPaths::findExecutable("openbox");
     if (openbox.isEmpty())
         GTEST_SKIP() << "openbox is not installed (Debian package openbox): no window manager to stack the windows";
@@ -97,7 +98,10 @@ TEST(WindowStacking, WhatBlocksTheProgramStaysAboveTheWindowClicked)
     child.start(QStringLiteral(QX_STACKING_CHILD), {});
     ASSERT_TRUE(child.waitForStarted()) << child.errorString().toStdString();
     const bool ended = child.waitForFinished(120000);
-    if (!ended) child.kill();
+    if (!ended) {
+        child.kill();
+        child.waitForFinished();
+    }
     const QString output = QString::fromUtf8(child.readAllStandardOutput());
     const std::string errors = child.readAllStandardError().toStdString();
     windowManager.kill();

@@ -130,8 +130,8 @@ TEST(QtServices, BoxesAndFileDialogsAreOwnedByTheWindowTheProgramNames)
         QApplication::setActiveWindow(&active);
         EXPECT_EQ(ownerOfNextDialog([] { messageBox("A box"); }), c.expected);
         QApplication::setActiveWindow(&active);
-        EXPECT_EQ(ownerOfNextDialog([] { fileDialog({FileDialogRequest::Kind::Open, "", "All|*.*", "Open"}); }),
-                  c.expected);
+        const FileDialogRequest open{FileDialogRequest::Kind::Open, "", "All|*.*", "Open"};
+        EXPECT_EQ(ownerOfNextDialog([&] { fileDialog(open); }), c.expected);
     }
     services() = saved;
 }
