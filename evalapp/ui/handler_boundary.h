@@ -56,11 +56,9 @@ void runTick(LinkCalls& calls, FormTimer& timer, const std::function<void()>& ti
 // and never runs ahead of the user.
 void runLinkTick(LinkCalls& calls, FormTimer& timer, const std::function<void()>& tick);
 
-class Handlers;
-
 namespace detail {
 // The boundary's functions for a handler that comes from origin (a window, a tab or a piece of
-// one): while it runs, the window origin is on counts its handler as running.
+// one): while it runs, it counts as a handler of origin's window.
 bool runHandlerFrom(const QObject* origin, LinkCalls& calls, const std::function<void()>& handler,
                     const void* key = nullptr, LinkCalls::Coalesce coalesce = LinkCalls::Coalesce::Earliest);
 void runUrgentlyFrom(const QObject* origin, LinkCalls& calls, const std::function<void()>& handler);
