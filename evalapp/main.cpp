@@ -9,6 +9,7 @@
 #include "evalapp/ui/handler_boundary.h"
 #include "evalapp/ui/program_end.h"
 #include "evalapp/ui/termination_signals.h"
+#include "evalapp/ui/window_owner.h"
 #include "evalapp/wizard/init_form.h"
 #include "platform/host/qt/qt_host.h"
 #include "sim/backends.h"
@@ -22,13 +23,14 @@ int main(int argc, char** argv)
     // The program ends only through its own end (heaters off first), never because the last
     // window closed.
     QApplication::setQuitOnLastWindowClosed(false);
-    qx::host::installQtServices();
 
     int result = 0;
     {
         // The program's windows and state go before the application object, and before the
         // libraries and the (simulated) machine they use, which last until the process ends.
         qx::app::Program program;
+        // Its boxes and file dialogs are owned by its windows, so none can hide behind one.
+        qx::host::installQtServices([&program] { return qx::app::boxOwner(program.windows); });
         qx::app::TerminationSignals termination(program);
         // The communications object comes first (the wizard's load, which switches the heaters
         // on, would make it at its first step; a failure is left for the load to report), so the
@@ -42,6 +44,7 @@ int main(int argc, char** argv)
         qx::app::heatersOff(program);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         program.windows.releaseAll();
+        qx::host::installQtServices();
     }
     return result;
 }

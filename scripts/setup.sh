@@ -7,7 +7,7 @@ PACKAGES=(
   locales
   qt6-base-dev libgl-dev libqcustomplot-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb
+  xvfb openbox libxcb1-dev
 )
 
 missing=()

@@ -55,10 +55,11 @@ frmAutoDetect::frmAutoDetect(Program& program) : QtProgramWindow(program.calls),
         repaint();
     };
     // A step after a wait waits for a link call in progress like a user action; a cancel (the
-    // window closed, the program ending) goes ahead of the actions that wait.
-    detection_.runStep = [&calls = program.calls](std::function<void()> step, bool urgent) {
-        if (urgent) app::runUrgently(calls, step);
-        else app::runHandler(calls, step);
+    // window closed, the program ending) goes ahead of the actions that wait. The steps are this
+    // window's handlers (its boxes are its own).
+    detection_.runStep = [this](std::function<void()> step, bool urgent) {
+        if (urgent) runUrgently(step);
+        else runHandler(step);
     };
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -552,6 +553,62 @@ TEST_F(ReadWriteTabTest, ChangedBoxTurnsItsButtonRed)
     rw->Text7->setText("7");  // by the program
     EXPECT_TRUE(rw->Command5->hasFocus());
     EXPECT_EQ(buttonColour(*rw->Command5), kColourRed);
+}
+
+// The key the user presses on the widget with the focus, and lets go.
+void pressKey(QWidget& window, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QWidget* focus = window.focusWidget();
+    ASSERT_NE(focus, nullptr);
+    QKeyEvent press(QEvent::KeyPress, key, modifiers);
+    QApplication::sendEvent(focus, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers);
+    QApplication::sendEvent(focus, &release);
+}
+
+// A change the program makes in an entry box gives the focus to its write button; Enter and
+// Return then press it, as Space does: the value is written once.
+TEST_F(ReadWriteTabTest, EnterAndReturnPressTheFocusedWriteButton)
+{
+    const struct {
+        bool hex;
+        const char* text;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        uint8_t written;
+    } cases[] = {
+        // clang-format off
+        {true, "3C", Qt::Key_Return, Qt::NoModifier, 0x3C},
+        {true, "A5", Qt::Key_Enter, Qt::KeypadModifier, 0xA5},
+        {false, "17", Qt::Key_Return, Qt::NoModifier, 17},
+        {false, "200", Qt::Key_Enter, Qt::KeypadModifier, 200},
+        {true, "5A", Qt::Key_Space, Qt::NoModifier, 0x5A},
+        // clang-format on
+    };
+    select(kTest1Position);
+    QApplication::setActiveWindow(main);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.hex ? "Hex " : "Dec ") + c.text);
+        QLineEdit* box = c.hex ? rw->Text6 : rw->Text7;
+        QPushButton* button = c.hex ? rw->Command4 : rw->Command5;
+        box->setText(c.text);
+        ASSERT_EQ(main->focusWidget(), button);
+        clearBus();
+        pressKey(*main, c.key, c.modifiers);
+        EXPECT_EQ(chipWriteTransfers(), Transfers{writeOf(kTest1, c.written)});
+        EXPECT_EQ(chip().peek(kTest1), c.written);
+        EXPECT_EQ(buttonColour(*button), kColourGreen);
+    }
+
+    // In the box the user types in, Enter writes nothing: only its button writes.
+    rw->Text6->setFocus();
+    rw->Text6->clear();
+    rw->Text6->insert("66");
+    ASSERT_EQ(main->focusWidget(), rw->Text6);
+    clearBus();
+    pressKey(*main, Qt::Key_Return);
+    EXPECT_TRUE(chipWriteTransfers().empty());
+    EXPECT_EQ(buttonColour(*rw->Command4), kColourRed);
 }
 
 // Continuous reading: the toggle starts Timer3 at 10 ms and the monitoring poll; each tick reads

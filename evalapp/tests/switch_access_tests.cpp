@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QTabWidget>
 
@@ -79,6 +81,23 @@ TEST_F(SwitchAccessTest, AClickFlipsOnlyItsSwitchEvenAfterAnotherWindowChangedAD
     EXPECT_EQ(w.shpSwitch[29]->FillColor(), kRed);    // U4H
     EXPECT_EQ(w.shpSwitch[14]->FillColor(), kGreen);  // U4A
     EXPECT_TRUE(takeBoxes().empty());
+}
+
+// Enter and Return press the focused command button of any window, as Space does.
+TEST_F(SwitchAccessTest, EnterAndReturnPressTheFocusedButton)
+{
+    frmSwitchAccess& w = openFromMainWindow();
+    QApplication::setActiveWindow(&w);
+    for (int key : {Qt::Key_Return, Qt::Key_Enter}) {
+        SCOPED_TRACE(key);
+        w.ReadAllCMD->setFocus();
+        ASSERT_EQ(w.focusWidget(), w.ReadAllCMD);
+        clearBus();
+        QKeyEvent press(QEvent::KeyPress, key, key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        QApplication::sendEvent(w.ReadAllCMD, &press);
+        // "ReadAll" reads the four devices.
+        EXPECT_EQ(switchTransfers().size(), 4u);
+    }
 }
 
 }  // namespace

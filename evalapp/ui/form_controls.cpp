@@ -70,6 +70,19 @@ void setButtonColour(QPushButton& button, uint32_t bgr)
 
 uint32_t buttonColour(const QPushButton& button) { return backColour(button); }
 
+// ---- Command buttons ---------------------------------------------------------------------------
+
+bool pressFocusedButton(QWidget& window, QKeyEvent& key)
+{
+    if (key.key() != Qt::Key_Return && key.key() != Qt::Key_Enter) return false;
+    if (key.modifiers() & ~Qt::KeypadModifier) return false;
+    auto* button = qobject_cast<QPushButton*>(window.focusWidget());
+    if (!button || !button->isEnabled()) return false;
+    key.accept();
+    if (!key.isAutoRepeat()) button->click();
+    return true;
+}
+
 // ---- ClickLabel --------------------------------------------------------------------------------
 
 ClickLabel::ClickLabel(const QString& text, QWidget* parent) : QLabel(text, parent) { setMouseTracking(true); }

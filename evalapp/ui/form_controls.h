@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QColor>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -31,6 +32,11 @@ uint32_t backColour(const QWidget& widget);
 // The face colour of a button without caption (the write buttons).
 void setButtonColour(QPushButton& button, uint32_t bgr);
 uint32_t buttonColour(const QPushButton& button);
+
+// Enter and Return press the command button of the window that has the focus, as Space does: once
+// for a key held down. The window calls it with the key presses its controls leave to it; true when
+// the key was such a press.
+bool pressFocusedButton(QWidget& window, QKeyEvent& key);
 
 // The object name of element index of a control array: "name(index)".
 inline QString indexed(const char* name, int index) { return QString("%1(%2)").arg(name).arg(index); }

@@ -39,17 +39,61 @@ void showHandlerError(std::exception_ptr error, const char* caption)
     host::messageBox(text, host::MsgIcon::None, caption ? caption : host::kProgramTitle);
 }
 
+namespace detail {
+// Counts a handler from origin as running for the window it belongs to, from begin to end.
+class WindowHandlerScope {
+public:
+    WindowHandlerScope() = default;
+    ~WindowHandlerScope() { end(); }
+    WindowHandlerScope(const WindowHandlerScope&) = delete;
+    WindowHandlerScope& operator=(const WindowHandlerScope&) = delete;
+
+    void begin(const QObject* origin, int level)
+    {
+        for (const QObject* o = origin; o; o = o->parent()) {
+            if (!o->isWidgetType()) continue;
+            const QWidget* window = static_cast<const QWidget*>(o)->window();
+            handlers_ = dynamic_cast<const Handlers*>(window);
+            if (!handlers_) return;
+            window_ = window;
+            handlers_->running_.push_back(level);
+            return;
+        }
+    }
+    void end()
+    {
+        if (window_) handlers_->running_.pop_back();
+        window_ = nullptr;
+    }
+
+private:
+    const Handlers* handlers_ = nullptr;
+    QPointer<const QWidget> window_;
+};
+}  // namespace detail
+
 namespace {
-// Counts a handler or tick for its own life; its end runs the actions that waited for it.
+// Counts a handler or tick for its own life, for the program and for the window it comes from; its
+// end runs the actions that waited for it.
 class HandlerScope {
 public:
-    explicit HandlerScope(LinkCalls& calls) : calls_(calls) { calls_.handlerBegins(); }
-    ~HandlerScope() { calls_.handlerEnds(); }
+    HandlerScope(LinkCalls& calls, const QObject* origin) : calls_(calls)
+    {
+        calls_.handlerBegins();
+        window_.begin(origin, calls_.handlers());
+    }
+    ~HandlerScope()
+    {
+        // The window's count ends first: what waited runs at the handler's end, as its own window's.
+        window_.end();
+        calls_.handlerEnds();
+    }
     HandlerScope(const HandlerScope&) = delete;
     HandlerScope& operator=(const HandlerScope&) = delete;
 
 private:
     LinkCalls& calls_;
+    detail::WindowHandlerScope window_;
 };
 
 // Actions that waited on a link call made outside every handler run from the event loop; a box or
@@ -76,9 +120,9 @@ void connectQueue(LinkCalls& calls)
         });
 }
 
-bool runNow(LinkCalls& calls, const std::function<void()>& handler)
+bool runNow(const QObject* origin, LinkCalls& calls, const std::function<void()>& handler)
 {
-    HandlerScope scope{calls};
+    HandlerScope scope{calls, origin};
     try {
         handler();
         return true;
@@ -146,46 +190,63 @@ struct SenderOf : QObject {
 
 const QObject* signalSender(const QObject* receiver) { return receiver ? SenderOf::of(receiver) : nullptr; }
 
-namespace detail {
-const QObject* receiverOf(const Handlers* handlers) { return dynamic_cast<const QObject*>(handlers); }
-}  // namespace detail
-
 bool runHandler(LinkCalls& calls, const std::function<void()>& handler, const void* key, LinkCalls::Coalesce coalesce,
                 const QObject* control)
 {
-    connectQueue(calls);
-    if (calls.mustWait()) {
-        calls.defer([&calls, handler] { runNow(calls, handler); }, key, key ? coalesce : LinkCalls::Coalesce::None,
-                    controlOf(control));
-        calls.runDueNow();
-        return true;
-    }
-    return runNow(calls, handler);
+    return detail::runHandlerFrom(nullptr, calls, handler, key, coalesce, control);
 }
 
 void runUrgently(LinkCalls& calls, const std::function<void()>& handler)
 {
-    connectQueue(calls);
-    if (calls.busy()) {
-        calls.deferFirst([&calls, handler] { runNow(calls, handler); });
-        return;
-    }
-    runNow(calls, handler);
+    detail::runUrgentlyFrom(nullptr, calls, handler);
 }
 
 void runAfterHandler(LinkCalls& calls, const std::function<void()>& handler)
 {
+    detail::runAfterHandlerFrom(nullptr, calls, handler);
+}
+
+namespace detail {
+
+bool runHandlerFrom(const QObject* origin, LinkCalls& calls, const std::function<void()>& handler, const void* key,
+                    LinkCalls::Coalesce coalesce, const QObject* control)
+{
     connectQueue(calls);
-    if (calls.handlers() > 0 || calls.mustWait()) {
-        calls.deferToHandlerEnd([&calls, handler] { runNow(calls, handler); });
+    if (calls.mustWait()) {
+        calls.defer([from = QPointer<const QObject>(origin), &calls, handler] { runNow(from, calls, handler); }, key,
+                    key ? coalesce : LinkCalls::Coalesce::None, controlOf(control));
+        calls.runDueNow();
+        return true;
+    }
+    return runNow(origin, calls, handler);
+}
+
+void runUrgentlyFrom(const QObject* origin, LinkCalls& calls, const std::function<void()>& handler)
+{
+    connectQueue(calls);
+    if (calls.busy()) {
+        calls.deferFirst([from = QPointer<const QObject>(origin), &calls, handler] { runNow(from, calls, handler); });
         return;
     }
-    runNow(calls, handler);
+    runNow(origin, calls, handler);
 }
+
+void runAfterHandlerFrom(const QObject* origin, LinkCalls& calls, const std::function<void()>& handler)
+{
+    connectQueue(calls);
+    if (calls.handlers() > 0 || calls.mustWait()) {
+        calls.deferToHandlerEnd(
+            [from = QPointer<const QObject>(origin), &calls, handler] { runNow(from, calls, handler); });
+        return;
+    }
+    runNow(origin, calls, handler);
+}
+
+}  // namespace detail
 
 void runTick(LinkCalls& calls, FormTimer& timer, const std::function<void()>& tick)
 {
-    HandlerScope scope{calls};
+    HandlerScope scope{calls, &timer};
     try {
         tick();
     } catch (...) {

@@ -7,6 +7,10 @@
 // loop) does not run then: it waits and runs, in order, exactly once, when the handler or tick
 // that made the call has returned (evalapp/link/link_calls.h). So a user action never meets a
 // transfer in progress and is never half done.
+//
+// A handler or tick runs for the window it belongs to (the window of the widget that wires it, or
+// of the timer that ticks): while it runs, the boxes and file dialogs it shows are that window's
+// (window_owner.h).
 #pragma once
 
 #include <exception>
@@ -15,6 +19,9 @@
 #include <tuple>
 #include <type_traits>
 #include <utility>
+#include <vector>
+
+#include <QPointer>
 
 class QObject;
 
@@ -61,18 +68,23 @@ void runTick(LinkCalls& calls, FormTimer& timer, const std::function<void()>& ti
 // and never runs ahead of the user.
 void runLinkTick(LinkCalls& calls, FormTimer& timer, const std::function<void()>& tick);
 
-class Handlers;
 namespace detail {
-// The object a Handlers mixin is part of (the receiver of the signals it wires).
-const QObject* receiverOf(const Handlers* handlers);
+// The boundary's functions for a handler that comes from origin (a window, a tab or a piece of
+// one): while it runs, it counts as a handler of origin's window. With the control the user acted
+// on, a handler that waits runs only if that control could take the input when its turn comes.
+bool runHandlerFrom(const QObject* origin, LinkCalls& calls, const std::function<void()>& handler,
+                    const void* key = nullptr, LinkCalls::Coalesce coalesce = LinkCalls::Coalesce::Earliest,
+                    const QObject* control = nullptr);
+void runUrgentlyFrom(const QObject* origin, LinkCalls& calls, const std::function<void()>& handler);
+void runAfterHandlerFrom(const QObject* origin, LinkCalls& calls, const std::function<void()>& handler);
 
 template <class F>
-auto boundaryHandler(const Handlers* owner, LinkCalls& calls, F&& f, LinkCalls::Coalesce coalesce,
+auto boundaryHandler(const QObject* origin, LinkCalls& calls, F&& f, LinkCalls::Coalesce coalesce,
                      const void* key = nullptr)
 {
     using Fn = std::decay_t<F>;
     auto shared = std::make_shared<Fn>(std::forward<F>(f));
-    return [owner, &calls, shared, coalesce, key](auto&&... args) {
+    return [origin = QPointer<const QObject>(origin), &calls, shared, coalesce, key](auto&&... args) {
         // The signal's arguments are kept with the call, which may run later.
         auto call = [shared, saved = std::make_tuple(std::decay_t<decltype(args)>(args)...)]() mutable {
             std::apply(
@@ -82,12 +94,14 @@ auto boundaryHandler(const Handlers* owner, LinkCalls& calls, F&& f, LinkCalls::
                 },
                 saved);
         };
-        // The control the user acted on: the sender of the signal being delivered.
-        const QObject* control = signalSender(receiverOf(owner));
-        if (coalesce == LinkCalls::Coalesce::None) runHandler(calls, call, nullptr, coalesce, control);
-        else runHandler(calls, call, key ? key : shared.get(), coalesce, control);
+        // The control the user acted on: the sender of the signal being delivered to origin, the
+        // context the handler was connected with.
+        const QObject* control = signalSender(origin.data());
+        if (coalesce == LinkCalls::Coalesce::None) runHandlerFrom(origin, calls, call, nullptr, coalesce, control);
+        else runHandlerFrom(origin, calls, call, key ? key : shared.get(), coalesce, control);
     };
 }
+class WindowHandlerScope;
 }  // namespace detail
 
 // What a window or a tab wires its handlers with: the boundary over the program's link calls.
@@ -106,31 +120,47 @@ public:
     template <class F>
     auto handler(F&& f) const
     {
-        return detail::boundaryHandler(this, calls_, std::forward<F>(f), LinkCalls::Coalesce::None);
+        return detail::boundaryHandler(origin(), calls_, std::forward<F>(f), LinkCalls::Coalesce::None);
     }
     // The steps of a drag or slider move: while one step waits for a link call, later steps are
     // dropped, and the waiting step sends the position the control has when it runs.
     template <class F>
     auto dragHandler(F&& f) const
     {
-        return detail::boundaryHandler(this, calls_, std::forward<F>(f), LinkCalls::Coalesce::Earliest);
+        return detail::boundaryHandler(origin(), calls_, std::forward<F>(f), LinkCalls::Coalesce::Earliest);
     }
     // A tab change or a selection change of one control (key: the control): while one waits for a
     // link call, a later one replaces it, so only the last one runs.
     template <class F>
     auto selectionHandler(const void* control, F&& f) const
     {
-        return detail::boundaryHandler(this, calls_, std::forward<F>(f), LinkCalls::Coalesce::Latest, control);
+        return detail::boundaryHandler(origin(), calls_, std::forward<F>(f), LinkCalls::Coalesce::Latest, control);
     }
 
-    bool runHandler(const std::function<void()>& handler) const { return app::runHandler(calls_, handler); }
-    void runUrgently(const std::function<void()>& handler) const { app::runUrgently(calls_, handler); }
-    void runAfterHandler(const std::function<void()>& handler) const { app::runAfterHandler(calls_, handler); }
+    bool runHandler(const std::function<void()>& handler) const
+    {
+        return detail::runHandlerFrom(origin(), calls_, handler);
+    }
+    void runUrgently(const std::function<void()>& handler) const { detail::runUrgentlyFrom(origin(), calls_, handler); }
+    void runAfterHandler(const std::function<void()>& handler) const
+    {
+        detail::runAfterHandlerFrom(origin(), calls_, handler);
+    }
     void runTick(FormTimer& timer, const std::function<void()>& tick) const { app::runTick(calls_, timer, tick); }
     void runLinkTick(FormTimer& timer, const std::function<void()>& tick) const { app::runLinkTick(calls_, timer, tick); }
 
+    // When this is a window's: the handler level (LinkCalls::handlers()) of the innermost of the
+    // window's handlers and ticks that runs, 0 while none runs.
+    int runningLevel() const { return running_.empty() ? 0 : running_.back(); }
+
 private:
+    friend class detail::WindowHandlerScope;
+    // The object these handlers are wired on, when they are a window's, a tab's or a piece's.
+    const QObject* origin() const { return dynamic_cast<const QObject*>(this); }
+
     LinkCalls& calls_;
+    // The levels of its window's handlers and ticks that run, innermost last.
+    mutable std::vector<int> running_;
 };
 
 // The handlers of the widget w belongs to: its nearest ancestor (or itself) that wires its

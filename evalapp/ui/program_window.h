@@ -1,5 +1,6 @@
 // A program window on a Qt widget class: the registry shows it modeless and in front (a window
-// that opens goes over the main window, wholly on its screen: window_placement.h), hides it, and
+// that opens goes over the main window, wholly on its screen: window_placement.h, and a dialog
+// stays above the main window: window_owner.h), hides it, and
 // destroys it once the handler that is running has returned (a window may be closed from inside
 // one of its own handlers, or while a link call runs the message loop).
 #pragma once
@@ -7,11 +8,14 @@
 #include <utility>
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QPointer>
 
 #include "evalapp/link/window_registry.h"
+#include "evalapp/ui/form_controls.h"
 #include "evalapp/ui/form_timer.h"
 #include "evalapp/ui/handler_boundary.h"
+#include "evalapp/ui/window_owner.h"
 #include "evalapp/ui/window_placement.h"
 
 namespace qx::app {
@@ -27,7 +31,10 @@ public:
 
     void showModeless() override
     {
-        if (!this->isVisible()) placeForOpening(*this);
+        if (!this->isVisible()) {
+            ownByMainWindow(*this);
+            placeForOpening(*this);
+        }
         this->show();
         this->raise();
         this->activateWindow();
@@ -45,6 +52,12 @@ public:
     }
 
 protected:
+    // Enter and Return press the focused command button, as Space does.
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (!pressFocusedButton(*this, *event)) Widget::keyPressEvent(event);
+    }
+
     // A close by the user unloads the window, once the handler in progress (if any: a box inside
     // one of its own handlers) has returned.
     void closeEvent(QCloseEvent* event) override

@@ -46,6 +46,13 @@ QPoint openingPosition(QSize frame, QRect over, QRect area)
 
 void markAsMainWindow(QWidget& window) { window.setProperty(kMainWindowProperty, true); }
 
+QWidget* shownMainWindow()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->property(kMainWindowProperty).toBool()) return w;
+    return nullptr;
+}
+
 void placeForOpening(QWidget& window)
 {
     const QWidget* main = shownMainWindow(window);

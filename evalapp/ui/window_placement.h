@@ -19,6 +19,8 @@ QPoint openingPosition(QSize frame, QRect over, QRect area);
 
 // The window the others open over.
 void markAsMainWindow(QWidget& window);
+// The window marked as the main window while it is shown, else null.
+QWidget* shownMainWindow();
 
 // Gives a window that is about to be shown its size and its place.
 void placeForOpening(QWidget& window);

@@ -10,6 +10,7 @@
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QMessageBox>
+#include <QPointer>
 #include <QSpacerItem>
 #include <QStringList>
 
@@ -80,27 +81,47 @@ public:
     void processEvents() override { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 };
 
+QWidget* ownerOf(const OwnerWindow& owner)
+{
+    QWidget* window = owner ? owner() : nullptr;
+    return window ? window : QApplication::activeWindow();
+}
+
+// Runs a box or dialog its owner holds as a child: should the owner go while it is up, the dialog
+// went with it and counts as cancelled.
+template <class Dialog>
+int execOwned(std::unique_ptr<Dialog>& dialog)
+{
+    const QPointer<Dialog> alive(dialog.get());
+    const int result = dialog->exec();
+    if (alive) return result;
+    dialog.release();
+    return QDialog::Rejected;
+}
+
 class QtMessageBox final : public MessageBoxService {
 public:
     void show(const std::string& text, const std::string& title, MsgIcon icon) override
     {
-        makeMessageBox(text, title, icon, QApplication::activeWindow())->exec();
+        std::unique_ptr<QMessageBox> box = makeMessageBox(text, title, icon, ownerOf(owner));
+        execOwned(box);
     }
+    OwnerWindow owner;
 };
 
 class QtFileDialog final : public FileDialogService {
 public:
     FileDialogResult show(const FileDialogRequest& request) override
     {
-        const std::unique_ptr<QFileDialog> dialog = makeFileDialog(request, QApplication::activeWindow());
-        if (dialog->exec() != QDialog::Accepted) return {};
+        std::unique_ptr<QFileDialog> dialog = makeFileDialog(request, ownerOf(owner));
+        if (execOwned(dialog) != QDialog::Accepted) return {};
         const QString chosen = dialog->selectedFiles().value(0);
         if (chosen.isEmpty()) return {};
         return {false, chosen.toStdString()};
     }
+    OwnerWindow owner;
 };
 
-// Single-shot precise timers of the Qt event loop; the loop blocks until the next one is due.
 class QtTimers final : public Timers {
 public:
     uint64_t callAfter(double seconds, std::function<void()> fn) override
@@ -136,12 +157,14 @@ private:
 
 }  // namespace
 
-void installQtServices()
+void installQtServices(OwnerWindow owner)
 {
     static QtMessageLoop loop;
     static QtMessageBox box;
     static QtFileDialog dialog;
     static QtTimers timers;
+    box.owner = owner;
+    dialog.owner = std::move(owner);
     Services& s = services();
     s.timers = &timers;
     s.messageLoop = &loop;

@@ -1,6 +1,7 @@
 // The Qt implementations of the host services, installed by the program at start.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -28,8 +29,13 @@ int widthForTitle(const QString& title);
 std::unique_ptr<QFileDialog> makeFileDialog(const FileDialogRequest& request, QWidget* parent);
 QStringList qtNameFilters(const std::string& filter);
 
+// The window that owns a message box or file dialog shown now (it stays above that window); null
+// when the program has none.
+using OwnerWindow = std::function<QWidget*()>;
+
 // Installs the Qt message loop turn, message box and file dialog into the process-wide services.
+// A box or file dialog is owned by the window `owner` gives, else by Qt's active window, if any.
 // Needs a QApplication.
-void installQtServices();
+void installQtServices(OwnerWindow owner = {});
 
 }  // namespace qx::host

@@ -1,7 +1,9 @@
 // The Qt message box: wide enough for its frame to show the whole title, whatever its text. The Qt
-// file dialog: the title, name, kind and filters of the request, each filter shown once.
+// file dialog: the title, name, kind and filters of the request, each filter shown once. Both are
+// owned by the window the program names, else by the active window.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,7 +13,10 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QTimer>
+#include <QWidget>
 
+#include "platform/host/host.h"
 #include "platform/host/qt/qt_host.h"
 
 namespace qx::host {
@@ -87,6 +92,48 @@ TEST(QtFileDialog, OpensOrSavesWithTheRequestsTitleAndName)
         ASSERT_NE(nameBox, nullptr);
         EXPECT_EQ(nameBox->text(), "QX3350_Registers.sav");
     }
+}
+
+// The window that owns the box or file dialog up when the next turn of the loop comes; the box is
+// closed then.
+const QWidget* ownerOfNextDialog(const std::function<void()>& show)
+{
+    const QWidget* owner = nullptr;
+    QTimer::singleShot(0, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (!dialog) return;
+        owner = dialog->parentWidget();
+        dialog->close();
+    });
+    show();
+    return owner;
+}
+
+TEST(QtServices, BoxesAndFileDialogsAreOwnedByTheWindowTheProgramNames)
+{
+    const Services saved = services();
+    QWidget named, active;
+    named.show();
+    active.show();
+    const struct {
+        const char* what;
+        OwnerWindow owner;
+        const QWidget* expected;
+    } cases[] = {
+        {"the program names a window", [&] { return &named; }, &named},
+        {"the program names none", [] { return nullptr; }, &active},
+        {"no owner given", {}, &active},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        installQtServices(c.owner);
+        QApplication::setActiveWindow(&active);
+        EXPECT_EQ(ownerOfNextDialog([] { messageBox("A box"); }), c.expected);
+        QApplication::setActiveWindow(&active);
+        const FileDialogRequest open{FileDialogRequest::Kind::Open, "", "All|*.*", "Open"};
+        EXPECT_EQ(ownerOfNextDialog([&] { fileDialog(open); }), c.expected);
+    }
+    services() = saved;
 }
 
 }  // namespace

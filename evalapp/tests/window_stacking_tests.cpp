@@ -1,0 +1,147 @@
+// The program's windows under a real window manager: Xvfb and openbox as child processes, and the
+// program's windows in a child program (window_stacking_child.cpp) that clicks a window's title bar
+// through the X server and reports how the window manager stacked the windows in answer. Whatever
+// the user clicks, a box stays above the window it belongs to and above the main window, and so
+// does an open dialog above the main window.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+namespace {
+
+// The window manager's set-up: a press of the left button on a window's title bar or inside it
+// gives the window the focus and raises it (openbox's own default), new windows take the focus.
+constexpr const char* kOpenboxConfig = R"(<?xml version="1.0" encoding="UTF-8"?>
+<openbox_config xmlns="http://openbox.org/3.4/rc">
+  <focus><focusNew>yes</focusNew><followMouse>no</followMouse></focus>
+  <mouse>
+    <context name="Titlebar Client">
+      <mousebind button="Left" action="Press"><action name="Focus"/><action name="Raise"/></mousebind>
+    </context>
+  </mouse>
+</openbox_config>
+)";
+
+// The child's report: each click's stacking order, from the bottom up.
+std::map<std::string, std::vector<std::string>> stackings(const QString& output)
+{
+    std::map<std::string, std::vector<std::string>> out;
+    for (const QString& line : output.split('\n')) {
+        if (!line.startsWith("stacking ")) continue;
+        const QString what = line.mid(9).section(':', 0, 0);
+        std::vector<std::string>& order = out[what.toStdString()];
+        for (const QString& w : line.section(':', 1).split(' ', Qt::SkipEmptyParts)) order.push_back(w.toStdString());
+    }
+    return out;
+}
+
+TEST(WindowStacking, WhatBlocksTheProgramStaysAboveTheWindowClicked)
+{
+#ifndef QX_STACKING_CHILD
+    GTEST_SKIP() << "the child program was not built: the X protocol library's headers are missing (Debian "
+                    "package libxcb1-dev)";
+#else
+    const QString xvfb = QStandardPaths::findExecutable("Xvfb");
+    if (xvfb.isEmpty())
+        GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb): no X server to run the windows on";
+    const QString openbox = QStandardPaths::findExecutable("openbox");
+    if (openbox.isEmpty())
+        GTEST_SKIP() << "openbox is not installed (Debian package openbox): no window manager to stack the windows";
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile config(dir.filePath("rc.xml"));
+    ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+    config.write(kOpenboxConfig);
+    config.close();
+
+    // Xvfb picks a free display and writes its number on standard output once it accepts clients.
+    QProcess server;
+    server.start(xvfb, {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1280x1024x24"});
+    ASSERT_TRUE(server.waitForStarted()) << server.errorString().toStdString();
+    QByteArray number;
+    while (!number.contains('\n') && server.waitForReadyRead(30000)) number += server.readAllStandardOutput();
+    number = number.trimmed();
+    ASSERT_FALSE(number.isEmpty()) << "Xvfb gave no display: " << server.readAllStandardError().toStdString();
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", ":" + QString::fromLatin1(number));
+    env.remove("XAUTHORITY");
+    env.remove("WAYLAND_DISPLAY");
+    // Nothing of the user's own set-up: the window manager's files and caches stay in the folder.
+    env.insert("HOME", dir.path());
+    env.insert("XDG_CONFIG_HOME", dir.filePath("config"));
+    env.insert("XDG_CACHE_HOME", dir.filePath("cache"));
+    env.insert("XDG_DATA_HOME", dir.filePath("data"));
+    QProcess windowManager;
+    windowManager.setProcessEnvironment(env);
+    windowManager.start(openbox, {"--config-file", config.fileName()});
+    ASSERT_TRUE(windowManager.waitForStarted()) << windowManager.errorString().toStdString();
+
+    QProcess child;
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("QT_XCB_GL_INTEGRATION", "none");
+    env.remove("QX3350_SIM");
+    env.remove("QX3350_HARDWARE");
+    child.setProcessEnvironment(env);
+    child.start(QStringLiteral(QX_STACKING_CHILD), {});
+    ASSERT_TRUE(child.waitForStarted()) << child.errorString().toStdString();
+    const bool ended = child.waitForFinished(120000);
+    if (!ended) {
+        child.kill();
+        child.waitForFinished();
+    }
+    const QString output = QString::fromUtf8(child.readAllStandardOutput());
+    const std::string errors = child.readAllStandardError().toStdString();
+    windowManager.kill();
+    windowManager.waitForFinished();
+    server.kill();
+    server.waitForFinished();
+    ASSERT_TRUE(ended) << output.toStdString() << errors;
+    ASSERT_TRUE(output.split('\n').contains("done")) << output.toStdString() << errors;
+    EXPECT_EQ(child.exitCode(), 0);
+
+    const auto orders = stackings(output);
+    const struct {
+        const char* click;
+        const char* below;
+        const char* above;
+        const char* what;
+    } cases[] = {
+        // clang-format off
+        {"wizard-box", "wizard",   "box",      "a box from a timer, no window active, then a click on the wizard"},
+        {"dialog",     "main",     "switches", "Switch Control open, then a click on the main window"},
+        {"box",        "main",     "box",      "a box from a timer, no window active, then a click on the main window"},
+        {"box",        "switches", "box",      "the same box over the open Switch Control"},
+        {"tick-box",   "main",     "box",      "the main window's failing tick while Switch Control is active, "
+                                               "then a click on the main window"},
+        {"tick-box",   "switches", "box",      "the same box over Switch Control"},
+        {"tick-box",   "main",     "switches", "Switch Control still over the main window"},
+        // clang-format on
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto it = orders.find(c.click);
+        ASSERT_NE(it, orders.end()) << output.toStdString();
+        const std::vector<std::string>& order = it->second;
+        const auto below = std::find(order.begin(), order.end(), c.below);
+        const auto above = std::find(order.begin(), order.end(), c.above);
+        ASSERT_NE(below, order.end()) << output.toStdString();
+        ASSERT_NE(above, order.end()) << output.toStdString();
+        EXPECT_GT(above - order.begin(), below - order.begin()) << output.toStdString();
+    }
+#endif
+}
+
+}  // namespace
