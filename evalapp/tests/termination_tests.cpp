@@ -16,7 +16,11 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include "evalapp/tests/xvfb_display.h"
+
 namespace {
+
+using qx::app::testing::startXvfb;
 
 QString readAll(const QString& path)
 {
@@ -90,20 +94,15 @@ TEST(DisplayLoss, LeavesBothHeatersOff)
     ASSERT_TRUE(dir.isValid());
     const QString heaters = dir.filePath("heaters");
 
-    // Xvfb picks a free display and writes its number on standard output once it accepts clients.
     QProcess server;
-    server.setProcessChannelMode(QProcess::SeparateChannels);
-    server.start(xvfb, {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1024x768x24"});
-    ASSERT_TRUE(server.waitForStarted()) << server.errorString().toStdString();
-    QByteArray number;
-    while (!number.contains('\n') && server.waitForReadyRead(30000)) number += server.readAllStandardOutput();
-    number = number.trimmed();
-    ASSERT_FALSE(number.isEmpty()) << "Xvfb gave no display: " << server.readAllStandardError().toStdString();
+    std::string xvfbError;
+    const QString display = startXvfb(server, xvfb, "1024x768x24", xvfbError);
+    ASSERT_FALSE(display.isEmpty()) << xvfbError;
 
     QProcess program;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "xcb");
-    env.insert("DISPLAY", ":" + QString::fromLatin1(number));
+    env.insert("DISPLAY", display);
     env.insert("QT_XCB_GL_INTEGRATION", "none");
     env.remove("XAUTHORITY");
     env.remove("WAYLAND_DISPLAY");

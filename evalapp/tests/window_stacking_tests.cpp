@@ -18,7 +18,11 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include "evalapp/tests/xvfb_display.h"
+
 namespace {
+
+using qx::app::testing::startXvfb;
 
 // The window manager's set-up: a press of the left button on a window's title bar or inside it
 // gives the window the focus and raises it (openbox's own default), new windows take the focus.
@@ -66,17 +70,13 @@ TEST(WindowStacking, WhatBlocksTheProgramStaysAboveTheWindowClicked)
     config.write(kOpenboxConfig);
     config.close();
 
-    // Xvfb picks a free display and writes its number on standard output once it accepts clients.
     QProcess server;
-    server.start(xvfb, {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1280x1024x24"});
-    ASSERT_TRUE(server.waitForStarted()) << server.errorString().toStdString();
-    QByteArray number;
-    while (!number.contains('\n') && server.waitForReadyRead(30000)) number += server.readAllStandardOutput();
-    number = number.trimmed();
-    ASSERT_FALSE(number.isEmpty()) << "Xvfb gave no display: " << server.readAllStandardError().toStdString();
+    std::string xvfbError;
+    const QString display = startXvfb(server, xvfb, "1280x1024x24", xvfbError);
+    ASSERT_FALSE(display.isEmpty()) << xvfbError;
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("DISPLAY", ":" + QString::fromLatin1(number));
+    env.insert("DISPLAY", display);
     env.remove("XAUTHORITY");
     env.remove("WAYLAND_DISPLAY");
     // Nothing of the user's own set-up: the window manager's files and caches stay in the folder.
