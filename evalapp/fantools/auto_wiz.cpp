@@ -20,6 +20,7 @@
 #include "evalapp/fantools/fan_tools_host.h"
 #include "evalapp/fantools/label_spacing.h"
 #include "evalapp/link/program.h"
+#include "evalapp/ui/dialog_buttons.h"
 #include "evalapp/ui/form_controls.h"
 #include "evalapp/ui/form_timer.h"
 #include "evalapp/ui/handler_boundary.h"
@@ -100,17 +101,10 @@ frmAutoWiz::frmAutoWiz(Program& program) : QtProgramWindow(program.calls), progr
     tmrUpdateTemp->setObjectName("tmrUpdateTemp");
     tmrUpdateTemp->Interval(1000);
 
-    cmdOk = new QPushButton("OK", this);
-    cmdOk->setObjectName("cmdOk");
-    cmdApply = new QPushButton("Apply", this);
-    cmdApply->setObjectName("cmdApply");
-    cmdCancel = new QPushButton("Cancel", this);
-    cmdCancel->setObjectName("cmdCancel");
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cmdOk);
-    buttons->addWidget(cmdApply);
-    buttons->addWidget(cmdCancel);
+    QHBoxLayout* buttons =
+        dialogButtonRow(*this, {{cmdOk, "cmdOk", "OK", handler([this] { cmdOk_Click(); })},
+                                {cmdApply, "cmdApply", "Apply", handler([this] { cmdApply_Click(); })},
+                                {cmdCancel, "cmdCancel", "Cancel", handler([this] { cmdCancel_Click(); })}});
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(SSTab1);
     layout->addLayout(buttons);
@@ -119,9 +113,6 @@ frmAutoWiz::frmAutoWiz(Program& program) : QtProgramWindow(program.calls), progr
     connect(SSTab1, &controls::TabControl::Click, this, selectionHandler(SSTab1, [this] { Plot_Fan_Response(); }));
     connect(tmrUpdateTemp, &FormTimer::Timer, this,
             [this] { runLinkTick(*tmrUpdateTemp, [this] { tmrUpdateTemp_Timer(); }); });
-    connect(cmdOk, &QPushButton::clicked, this, handler([this] { cmdOk_Click(); }));
-    connect(cmdApply, &QPushButton::clicked, this, handler([this] { cmdApply_Click(); }));
-    connect(cmdCancel, &QPushButton::clicked, this, handler([this] { cmdCancel_Click(); }));
     resize(760, 560);
 }
 
