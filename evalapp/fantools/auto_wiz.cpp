@@ -101,13 +101,10 @@ frmAutoWiz::frmAutoWiz(Program& program) : QtProgramWindow(program.calls), progr
     tmrUpdateTemp->setObjectName("tmrUpdateTemp");
     tmrUpdateTemp->Interval(1000);
 
-    QHBoxLayout* buttons =
-        dialogButtonRow(*this, {{cmdOk, "cmdOk", "OK", handler([this] { cmdOk_Click(); })},
-                                {cmdApply, "cmdApply", "Apply", handler([this] { cmdApply_Click(); })},
-                                {cmdCancel, "cmdCancel", "Cancel", handler([this] { cmdCancel_Click(); })}});
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(SSTab1);
-    layout->addLayout(buttons);
+    layOutAboveButtonRow(*this, SSTab1,
+                         {{cmdOk, "cmdOk", "OK", handler([this] { cmdOk_Click(); })},
+                          {cmdApply, "cmdApply", "Apply", handler([this] { cmdApply_Click(); })},
+                          {cmdCancel, "cmdCancel", "Cancel", handler([this] { cmdCancel_Click(); })}});
 
     for (int z = 0; z < kZones; ++z) connectZone(z);
     connect(SSTab1, &controls::TabControl::Click, this, selectionHandler(SSTab1, [this] { Plot_Fan_Response(); }));

@@ -61,13 +61,10 @@ frmFanConfig::frmFanConfig(Program& program)
     SSTab3->setObjectName("SSTab3");
     for (int i = 0; i < kFanTabs; ++i) SSTab3->addTab(buildTab(i), QString("Fan %1").arg(i + 1));
 
-    QHBoxLayout* buttons =
-        dialogButtonRow(*this, {{cmdApply, "cmdApply", "Apply", handler([this] { cmdApply_Click(); })},
-                                {cmdOk, "cmdOk", "OK", handler([this] { cmdOk_Click(); })},
-                                {cmdCancel, "cmdCancel", "Cancel", handler([this] { cmdCancel_Click(); })}});
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(SSTab3);
-    layout->addLayout(buttons);
+    layOutAboveButtonRow(*this, SSTab3,
+                         {{cmdApply, "cmdApply", "Apply", handler([this] { cmdApply_Click(); })},
+                          {cmdOk, "cmdOk", "OK", handler([this] { cmdOk_Click(); })},
+                          {cmdCancel, "cmdCancel", "Cancel", handler([this] { cmdCancel_Click(); })}});
 
     for (int i = 0; i < kFanTabs; ++i) connectTab(i);
     connect(SSTab3, &QTabWidget::currentChanged, this, handler([this] { SSTab3_Click(); }));

@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace qx::app {
 
@@ -21,6 +22,14 @@ QHBoxLayout* dialogButtonRow(QWidget& dialog, std::initializer_list<DialogButton
     row->addStretch();
     for (const DialogButton& b : buttons) row->addWidget(b.button);
     return row;
+}
+
+void layOutAboveButtonRow(QWidget& dialog, QWidget* body, std::initializer_list<DialogButton> buttons)
+{
+    QHBoxLayout* row = dialogButtonRow(dialog, buttons);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(body);
+    layout->addLayout(row);
 }
 
 }  // namespace qx::app
