@@ -17,9 +17,10 @@
 #include "common/number_text.h"
 #include "common/rounding.h"
 #include "evalapp/fantools/auto_wiz_core.h"
-#include "evalapp/fantools/chart_labels.h"
 #include "evalapp/fantools/fan_tools_host.h"
+#include "evalapp/fantools/label_spacing.h"
 #include "evalapp/link/program.h"
+#include "evalapp/ui/dialog_buttons.h"
 #include "evalapp/ui/form_controls.h"
 #include "evalapp/ui/form_timer.h"
 #include "evalapp/ui/handler_boundary.h"
@@ -100,28 +101,15 @@ frmAutoWiz::frmAutoWiz(Program& program) : QtProgramWindow(program.calls), progr
     tmrUpdateTemp->setObjectName("tmrUpdateTemp");
     tmrUpdateTemp->Interval(1000);
 
-    cmdOk = new QPushButton("OK", this);
-    cmdOk->setObjectName("cmdOk");
-    cmdApply = new QPushButton("Apply", this);
-    cmdApply->setObjectName("cmdApply");
-    cmdCancel = new QPushButton("Cancel", this);
-    cmdCancel->setObjectName("cmdCancel");
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cmdOk);
-    buttons->addWidget(cmdApply);
-    buttons->addWidget(cmdCancel);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(SSTab1);
-    layout->addLayout(buttons);
+    layOutAboveButtonRow(*this, SSTab1,
+                         {{cmdOk, "cmdOk", "OK", handler([this] { cmdOk_Click(); })},
+                          {cmdApply, "cmdApply", "Apply", handler([this] { cmdApply_Click(); })},
+                          {cmdCancel, "cmdCancel", "Cancel", handler([this] { cmdCancel_Click(); })}});
 
     for (int z = 0; z < kZones; ++z) connectZone(z);
     connect(SSTab1, &controls::TabControl::Click, this, selectionHandler(SSTab1, [this] { Plot_Fan_Response(); }));
     connect(tmrUpdateTemp, &FormTimer::Timer, this,
             [this] { runLinkTick(*tmrUpdateTemp, [this] { tmrUpdateTemp_Timer(); }); });
-    connect(cmdOk, &QPushButton::clicked, this, handler([this] { cmdOk_Click(); }));
-    connect(cmdApply, &QPushButton::clicked, this, handler([this] { cmdApply_Click(); }));
-    connect(cmdCancel, &QPushButton::clicked, this, handler([this] { cmdCancel_Click(); }));
     resize(760, 560);
 }
 

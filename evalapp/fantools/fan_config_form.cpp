@@ -19,6 +19,7 @@
 #include "common/rounding.h"
 #include "evalapp/fantools/auto_detect_form.h"
 #include "evalapp/link/program.h"
+#include "evalapp/ui/dialog_buttons.h"
 #include "evalapp/ui/form_controls.h"
 #include "evalapp/ui/handler_boundary.h"
 #include "evalapp/ui/wait_cursor.h"
@@ -60,27 +61,13 @@ frmFanConfig::frmFanConfig(Program& program)
     SSTab3->setObjectName("SSTab3");
     for (int i = 0; i < kFanTabs; ++i) SSTab3->addTab(buildTab(i), QString("Fan %1").arg(i + 1));
 
-    cmdApply = new QPushButton("Apply", this);
-    cmdApply->setObjectName("cmdApply");
-    cmdOk = new QPushButton("OK", this);
-    cmdOk->setObjectName("cmdOk");
-    cmdCancel = new QPushButton("Cancel", this);
-    cmdCancel->setObjectName("cmdCancel");
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cmdApply);
-    buttons->addWidget(cmdOk);
-    buttons->addWidget(cmdCancel);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(SSTab3);
-    layout->addLayout(buttons);
+    layOutAboveButtonRow(*this, SSTab3,
+                         {{cmdApply, "cmdApply", "Apply", handler([this] { cmdApply_Click(); })},
+                          {cmdOk, "cmdOk", "OK", handler([this] { cmdOk_Click(); })},
+                          {cmdCancel, "cmdCancel", "Cancel", handler([this] { cmdCancel_Click(); })}});
 
     for (int i = 0; i < kFanTabs; ++i) connectTab(i);
     connect(SSTab3, &QTabWidget::currentChanged, this, handler([this] { SSTab3_Click(); }));
-    connect(cmdApply, &QPushButton::clicked, this, handler([this] { cmdApply_Click(); }));
-    connect(cmdOk, &QPushButton::clicked, this, handler([this] { cmdOk_Click(); }));
-    connect(cmdCancel, &QPushButton::clicked, this, handler([this] { cmdCancel_Click(); }));
 }
 
 QWidget* frmFanConfig::buildTab(int i)

@@ -13,8 +13,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "evalapp/fantools/chart_labels.h"
 #include "evalapp/fantools/fan_tools_host.h"
+#include "evalapp/fantools/label_spacing.h"
 #include "evalapp/link/program.h"
 #include "evalapp/ui/form_controls.h"
 #include "evalapp/ui/form_timer.h"

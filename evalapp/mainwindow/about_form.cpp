@@ -2,37 +2,13 @@
 
 #include <QGridLayout>
 #include <QLabel>
-#include <QPainter>
-#include <QPixmap>
 #include <QPushButton>
 
 #include "evalapp/link/program.h"
+#include "evalapp/ui/chip_picture.h"
 #include "evalapp/ui/handler_boundary.h"
 
 namespace qx::app {
-
-namespace {
-
-// The logo: the chip's name on a dark square.
-QPixmap logo()
-{
-    QPixmap pixmap(96, 96);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(20, 40, 90));
-    p.drawRoundedRect(QRect(4, 4, 88, 88), 10, 10);
-    p.setPen(QColor(240, 240, 240));
-    QFont f = p.font();
-    f.setBold(true);
-    f.setPointSize(12);
-    p.setFont(f);
-    p.drawText(QRect(4, 4, 88, 88), Qt::AlignCenter, "QX");
-    return pixmap;
-}
-
-}  // namespace
 
 frmAbout::frmAbout(Program& program) : QtProgramWindow(program.calls), program_(program)
 {
@@ -41,7 +17,7 @@ frmAbout::frmAbout(Program& program) : QtProgramWindow(program.calls), program_(
 
     Image1 = new QLabel(this);
     Image1->setObjectName("Image1");
-    Image1->setPixmap(logo());
+    Image1->setPixmap(chipPicture(ChipPicture::Logo));
     lblDescription = new QLabel(
         "This software allows the user to read and write to an QX350 connected to the SMBus or alternatively, an "
         "QX3350 Evaluation Board connected to the parallel port.",

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "evalapp/link/program.h"
+#include "evalapp/ui/dialog_buttons.h"
 #include "evalapp/ui/form_controls.h"
 #include "evalapp/ui/handler_boundary.h"
 
@@ -50,12 +51,8 @@ frmLogSelect::frmLogSelect(Program& program) : QtProgramWindow(program.calls), p
         connect(none, &QPushButton::clicked, this, handler([this, f] { cmdDeSelAll_Click(f); }));
     }
     columns[kThermLog]->addStretch();
-    cmdApply = new QPushButton("Apply", this);
-    cmdApply->setObjectName("cmdApply");
-    cmdCancel = new QPushButton("Cancel", this);
-    cmdCancel->setObjectName("cmdCancel");
-    connect(cmdApply, &QPushButton::clicked, this, handler([this] { cmdApply_Click(); }));
-    connect(cmdCancel, &QPushButton::clicked, this, handler([this] { cmdCancel_Click(); }));
+    makeDialogButtons(*this, {{cmdApply, "cmdApply", "Apply", handler([this] { cmdApply_Click(); })},
+                              {cmdCancel, "cmdCancel", "Cancel", handler([this] { cmdCancel_Click(); })}});
 
     auto* grid = new QGridLayout(this);
     grid->addWidget(heading, 0, 0, 1, 4);

@@ -1,59 +1,24 @@
 #include "evalapp/mainwindow/main_tab.h"
 
 #include <QGridLayout>
-#include <QLinearGradient>
-#include <QPainter>
-#include <QPixmap>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "evalapp/link/program.h"
 #include "evalapp/mainwindow/about_form.h"
 #include "evalapp/mainwindow/main_form.h"
+#include "evalapp/ui/chip_picture.h"
 #include "evalapp/ui/form_controls.h"
 #include "evalapp/ui/handler_boundary.h"
 
 namespace qx::app {
-
-namespace {
-
-// The picture of the tab: the evaluation board with its chip.
-QPixmap boardPicture()
-{
-    QPixmap pixmap(160, 229);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient board(0, 0, 160, 229);
-    board.setColorAt(0, QColor(0, 110, 70));
-    board.setColorAt(1, QColor(0, 70, 45));
-    p.fillRect(pixmap.rect(), board);
-    p.setPen(QPen(QColor(200, 170, 60), 2));
-    for (int y = 18; y < 229; y += 26) p.drawLine(8, y, 152, y + 10);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(25, 25, 25));
-    p.drawRoundedRect(45, 80, 70, 70, 4, 4);
-    p.setBrush(QColor(200, 200, 200));
-    for (int i = 0; i < 6; ++i) {
-        p.drawRect(37, 86 + i * 10, 8, 4);
-        p.drawRect(115, 86 + i * 10, 8, 4);
-    }
-    p.setPen(QColor(235, 235, 235));
-    QFont f = p.font();
-    f.setBold(true);
-    f.setPointSize(9);
-    p.setFont(f);
-    p.drawText(QRect(45, 80, 70, 70), Qt::AlignCenter, "QX3350");
-    return pixmap;
-}
-
-}  // namespace
 
 MainTab::MainTab(MainForm& form) : Handlers(form.linkCalls()), form_(form)
 {
     setObjectName("MainTab");
     Picture1 = new QLabel(this);
     Picture1->setObjectName("Picture1");
-    Picture1->setPixmap(boardPicture());
+    Picture1->setPixmap(chipPicture(ChipPicture::Board));
     Picture1->setFixedSize(160, 229);
 
     auto label = [this](const char* name, const QString& text) {

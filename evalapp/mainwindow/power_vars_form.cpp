@@ -7,6 +7,7 @@
 
 #include "evalapp/link/power_conversion.h"
 #include "evalapp/link/program.h"
+#include "evalapp/ui/dialog_buttons.h"
 #include "evalapp/ui/handler_boundary.h"
 #include "platform/host/host.h"
 
@@ -21,14 +22,10 @@ frmPowerVars::frmPowerVars(Program& program) : QtProgramWindow(program.calls), p
     txtScale->setObjectName("txtScale");
     txtOffSet = new QLineEdit(this);
     txtOffSet->setObjectName("txtOffSet");
-    cmdApply = new QPushButton("Apply", this);
-    cmdApply->setObjectName("cmdApply");
-    cmdCancel = new QPushButton("Close", this);
-    cmdCancel->setObjectName("cmdCancel");
+    makeDialogButtons(*this, {{cmdApply, "cmdApply", "Apply", handler([this] { cmdApply_Click(); })},
+                              {cmdCancel, "cmdCancel", "Close", handler([this] { cmdCancel_Click(); })}});
     connect(txtScale, &QLineEdit::textChanged, this, handler([this] { txtScale_Change(); }));
     connect(txtOffSet, &QLineEdit::textChanged, this, handler([this] { txtOffSet_Change(); }));
-    connect(cmdApply, &QPushButton::clicked, this, handler([this] { cmdApply_Click(); }));
-    connect(cmdCancel, &QPushButton::clicked, this, handler([this] { cmdCancel_Click(); }));
 
     auto* grid = new QGridLayout(this);
     grid->addWidget(new QLabel("Scale", this), 0, 0);

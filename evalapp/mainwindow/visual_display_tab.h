@@ -5,7 +5,7 @@
 // of the main window's visual_timer (monitoring_poll.h over evalapp/link/monitoring.h), Easy
 // Setup's steps (evalapp/link/easy_setup_steps.h). Its pieces: the gauge and the dragging of its
 // limits (gauge_limits.h), the PWM panel with its slider (pwm_slider_panel.h), the charts' traces
-// and labels (chart_labels.h).
+// and labels (visual_display_charts.h).
 //
 // The twelve display items (evalapp/link/display_items.h: temperatures 0-2, fans 3-6, rails
 // 7-11, the design hides 7-9) each show their value on the gauge with their limits on its
@@ -26,7 +26,7 @@
 #include <QWidget>
 
 #include "evalapp/link/display_items.h"
-#include "evalapp/mainwindow/chart_labels.h"
+#include "evalapp/mainwindow/visual_display_charts.h"
 #include "evalapp/ui/handler_boundary.h"
 
 class QLabel;

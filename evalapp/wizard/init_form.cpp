@@ -9,14 +9,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
-#include <QPainter>
-#include <QPixmap>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "comport/include/kvncomport06.h"
 #include "evalapp/link/program.h"
 #include "evalapp/link/skip_on_error.h"
+#include "evalapp/ui/chip_picture.h"
 #include "evalapp/ui/form_controls.h"
 #include "evalapp/ui/handler_boundary.h"
 #include "evalapp/ui/program_end.h"
@@ -48,32 +47,6 @@ QFrame* makePage(QWidget* parent, const char* name)
     return frame;
 }
 
-// The picture of the welcome page: a chip on its board.
-QPixmap welcomePicture()
-{
-    QPixmap pixmap(120, 150);
-    pixmap.fill(QColor(0, 90, 60));
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(200, 170, 60), 2));
-    for (int y = 20; y < 150; y += 22) p.drawLine(0, y, 120, y);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(30, 30, 30));
-    p.drawRect(30, 45, 60, 60);
-    p.setBrush(QColor(190, 190, 190));
-    for (int i = 0; i < 5; ++i) {
-        p.drawRect(22, 50 + i * 11, 8, 4);
-        p.drawRect(90, 50 + i * 11, 8, 4);
-    }
-    p.setPen(QColor(230, 230, 230));
-    QFont f = p.font();
-    f.setPointSize(8);
-    f.setBold(true);
-    p.setFont(f);
-    p.drawText(QRect(30, 45, 60, 60), Qt::AlignCenter, "QX3350");
-    return pixmap;
-}
-
 }  // namespace
 
 InitForm::InitForm(Program& program, StartUpWindowSource startUpWindow)
@@ -103,7 +76,7 @@ void InitForm::buildControls()
     {
         auto* row = new QHBoxLayout(WelcomePanel);
         Image2 = makeLabel(WelcomePanel, "Image2");
-        Image2->setPixmap(welcomePicture());
+        Image2->setPixmap(chipPicture(ChipPicture::Welcome));
         Image2->setWordWrap(false);
         Image2->setAlignment(Qt::AlignTop);
         row->addWidget(Image2);

@@ -1,4 +1,4 @@
-#include "evalapp/mainwindow/chart_labels.h"
+#include "evalapp/mainwindow/visual_display_charts.h"
 
 #include <algorithm>
 

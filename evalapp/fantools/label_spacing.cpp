@@ -1,4 +1,4 @@
-#include "evalapp/fantools/chart_labels.h"
+#include "evalapp/fantools/label_spacing.h"
 
 #include <algorithm>
 #include <limits>

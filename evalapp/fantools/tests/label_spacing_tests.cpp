@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "evalapp/fantools/chart_labels.h"
+#include "evalapp/fantools/label_spacing.h"
 
 namespace qx::app {
 namespace {
