@@ -54,7 +54,7 @@ inline constexpr std::array<OpPointSetupStep, 9> kOpPointSetup = {{
     {reg::Tmin[1], 0x00, 60},
     {reg::TemperatureLimit[1].low, 0x00, 50},
     {reg::Config1, 0xFF, reg::Config1Start.mask},  // STRT: monitoring started
-    {reg::PwmMinimumDuty[0], 0x00, 51},  // 20 %
+    {reg::PwmMinimumDuty[0], 0x00, 51},            // 20 %
     {reg::OperatingPoint[1], 0x00, 70},
     // R1T: dynamic Tmin on Remote1; PHTR1: PROCHOT acts on it.
     {reg::DynamicTmin1, 0x00, reg::DynamicTminEnable[1].mask | reg::DynamicTminProchot[1].mask},

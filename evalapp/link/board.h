@@ -16,8 +16,8 @@
 #include <cstdint>
 
 #include "evalapp/link/program_state.h"
-#include "evalapp/link/register_link.h"
 #include "evalapp/link/register_fields.h"
+#include "evalapp/link/register_link.h"
 #include "evalapp/link/register_table.h"
 
 namespace qx::app {

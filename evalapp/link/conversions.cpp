@@ -27,7 +27,6 @@ constexpr double kSenseVoltsPerCount = 0.0032;
 
 double ampsOfCount(double count) { return (count - kSenseZeroCount) * kSenseVolts / kSenseGain; }
 
-
 }  // namespace
 
 float Tach_To_RPM(float x)
@@ -103,7 +102,8 @@ int16_t Conversions::Temp_Fraction_Text(int16_t zone)
 {
     const int16_t value = link_.read(reg::ExtendedResolution2);
     const bool known = zone >= 0 && zone < kZones;
-    const auto quarters = static_cast<int16_t>(known ? reg::TemperatureQuarters[static_cast<size_t>(zone)].get(value) : 0);
+    const auto quarters =
+        static_cast<int16_t>(known ? reg::TemperatureQuarters[static_cast<size_t>(zone)].get(value) : 0);
     static constexpr const char* kFractions[4] = {" ", ".25", ".5", ".75"};
     s_.Temp_Fraction = kFractions[quarters];
     s_.Reg_Read_Value = quarters;  // the field, also where the link's readers find it

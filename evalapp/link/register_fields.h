@@ -33,10 +33,7 @@ struct Field {
 };
 
 // The field of bits high..low.
-constexpr Field bits(int high, int low)
-{
-    return {static_cast<uint8_t>(((1u << (high - low + 1)) - 1) << low), low};
-}
+constexpr Field bits(int high, int low) { return {static_cast<uint8_t>(((1u << (high - low + 1)) - 1) << low), low}; }
 constexpr Field bit(int n) { return bits(n, n); }
 
 // A field and the register that holds it.

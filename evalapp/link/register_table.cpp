@@ -135,10 +135,7 @@ void RegisterModel::Refresh_Config_Cache(uint8_t reg)
     }
 }
 
-void RegisterModel::Read_Current_Mode()
-{
-    s_.Current_Mode = reg::Config1CurrentMode.isSet(link_.read(reg::Config1));
-}
+void RegisterModel::Read_Current_Mode() { s_.Current_Mode = reg::Config1CurrentMode.isSet(link_.read(reg::Config1)); }
 
 void RegisterModel::Read_PWM_Behaviour()
 {
