@@ -70,7 +70,6 @@ const char* const kTrangeFrameNames[kZones] = {"Frame3", "Frame2", "Frame5"};
 const char* const kOpFrameNames[kZones] = {"Frame7", "Frame8", "Frame9"};
 const char* const kPwmMaxNames[kZones] = {"txtPWMMax", "Text1", "Text2"};
 const char* const kPhotCaptions[kZones] = {"PHOTL", "PHOTR1", "PHOTR2"};
-const char* const kFanNames[kPwmOutputs] = {"Fan1", "Fan2", "Fan3"};
 const char* const kSources[] = {"AGP", "Ambient", "Chipset", "CPU", "Hsink", "Memory", "VRM"};
 
 // The duty axis goes on above 100 % so that the marker labels stand over the lines, in rows.

@@ -9,7 +9,7 @@
 #include "evalapp/fantools/cycle_time_texts.h"
 #include "evalapp/link/conversions.h"
 #include "evalapp/link/duty_percent.h"
-#include "evalapp/link/register_map.h"
+#include "evalapp/link/register_fields.h"
 
 namespace qx::app {
 
@@ -18,15 +18,6 @@ namespace {
 // Each zone's Trange register: Local shares PWM2's, Remote1 PWM1's, Remote2 PWM3's.
 constexpr std::array<uint8_t, kZones> kZoneTrange{reg::TrangePwmFrequency[1], reg::TrangePwmFrequency[0],
                                                   reg::TrangePwmFrequency[2]};
-// Each zone's hysteresis nibble: its register and shift.
-constexpr std::array<uint8_t, kZones> kZoneHystReg{reg::Hysteresis1, reg::Hysteresis1, reg::Hysteresis2};
-constexpr std::array<int, kZones> kZoneHystShift{0, 4, 4};
-// Dynamic Tmin Reg1 (0x36): enable and PROCHOT option bits by zone; bit 0 is bit 2 of Remote1's
-// cycle code.
-constexpr std::array<int, kZones> kDynEnableBit{0x40, 0x20, 0x80};
-constexpr std::array<int, kZones> kProchotBit{0x08, 0x04, 0x10};
-constexpr int kKeptBeforeEnables = 0x1E;  // PROCHOT options and bit 1
-constexpr int kKeptBeforeProchot = 0xE3;  // enables, bit 1 and the cycle bit
 
 // A number of a box rounded to a 16-bit integer; none beyond 16 bits.
 std::optional<int16_t> rounded16(const std::string& text)
@@ -35,8 +26,6 @@ std::optional<int16_t> rounded16(const std::string& text)
     if (r < -32768.0 || r > 32767.0) return std::nullopt;
     return static_cast<int16_t>(r);
 }
-
-const char* const kFanNames[kPwmOutputs] = {"Fan1", "Fan2", "Fan3"};
 
 // A temperature box's text one degree further on. A number beyond the 16-bit range the Apply
 // takes (an infinity too) steps to the nearest end of that range instead: up there a step of one
@@ -86,11 +75,12 @@ WizardLoad loadWizard(ProgramState& s, RegisterModel& model, RegisterAccess& lin
     model.Read_OpPoint_Settings();
     for (size_t z = 0; z < kZones; ++z) s.Therm_Limit[z] = link.read(reg::ThermLimit[z]);
 
-    const int16_t hyst1 = link.read(reg::Hysteresis1);
-    w.zone[0].hyst = plainNumberText(hyst1 & 0x0F);
-    w.zone[1].hyst = plainNumberText((hyst1 & 0xF0) / 16);
-    const int16_t hyst2 = link.read(reg::Hysteresis2);
-    w.zone[2].hyst = plainNumberText((hyst2 & 0xF0) / 16);
+    // Local and Remote1 share a register, read once.
+    const int16_t hyst1 = link.read(reg::ZoneHysteresis[0].reg);
+    w.zone[0].hyst = plainNumberText(reg::ZoneHysteresis[0].field.get(hyst1));
+    w.zone[1].hyst = plainNumberText(reg::ZoneHysteresis[1].field.get(hyst1));
+    const int16_t hyst2 = link.read(reg::ZoneHysteresis[2].reg);
+    w.zone[2].hyst = plainNumberText(reg::ZoneHysteresis[2].field.get(hyst2));
 
     for (size_t n = 0; n < kPwmOutputs; ++n) s.PWM_Min_Pct[n] = minDutyPercent(link.read(reg::PwmMinimumDuty[n]));
 
@@ -99,7 +89,7 @@ WizardLoad loadWizard(ProgramState& s, RegisterModel& model, RegisterAccess& lin
         w.zone[z].tmin = plainNumberText(signedByte(r));
     }
     for (size_t z = 0; z < kZones; ++z)
-        w.zone[z].trange = kTrangeCodes[static_cast<size_t>((link.read(kZoneTrange[z]) & 0xF0) / 16)].item;
+        w.zone[z].trange = kTrangeCodes[static_cast<size_t>(reg::Trange.get(link.read(kZoneTrange[z])))].item;
 
     for (size_t z = 0; z < kZones; ++z) {
         w.zone[z].opPoint = plainNumberText(s.Op_Point[z]);
@@ -107,7 +97,7 @@ WizardLoad loadWizard(ProgramState& s, RegisterModel& model, RegisterAccess& lin
         w.zone[z].cycle = Cycle_Time_Pair_Text(s.Cycle_Code[z]);
     }
     const int16_t dyn1 = link.read(reg::DynamicTmin1);
-    for (size_t z = 0; z < kZones; ++z) w.zone[z].phot = (dyn1 & kProchotBit[z]) != 0;
+    for (size_t z = 0; z < kZones; ++z) w.zone[z].phot = reg::DynamicTminProchot[z].isSet(dyn1);
 
     // The minimum-duty lists: each fan on the zone, the text left at the highest fan's minimum.
     for (size_t n = 0; n < kPwmOutputs; ++n) {
@@ -186,18 +176,17 @@ void Apply_Wizard(RegisterAccess& link, ProgramState& s, const std::array<ZoneAp
     // Write_Trange: the code into bits 7:4, the PWM frequency bits kept.
     for (size_t z = 0; z < kZones; ++z) {
         const ZoneApply& a = zones[z];
-        const int kept = link.read(kZoneTrange[z]) & 0x0F;
+        const int16_t old = link.read(kZoneTrange[z]);
         const auto code = a.bestFit ? trangeCodeOfStep(numberOf(a.calcTrange)) : trangeCodeOfTrange(numberOf(a.trange));
-        if (code) link.write(kZoneTrange[z], static_cast<int16_t>(kept | *code * 16));
+        if (code) link.write(kZoneTrange[z], reg::Trange.with(old, *code));
     }
     // Write_Hysteresis: a whole number of degrees 0..15 into the zone's nibble.
     for (size_t z = 0; z < kZones; ++z) {
         const ZoneApply& a = zones[z];
         if (!a.hystShown) continue;
         const auto h = static_cast<int>(roundHalfEven(std::clamp(numberOf(a.bestFit ? a.hyst : a.hystMan), 0.0, 15.0)));
-        const int shift = kZoneHystShift[z];
-        const int kept = link.read(kZoneHystReg[z]) & ~(0x0F << shift) & 0xFF;
-        link.write(kZoneHystReg[z], static_cast<int16_t>(kept | h << shift));
+        const reg::RegisterField& nibble = reg::ZoneHysteresis[z];
+        link.write(nibble.reg, nibble.field.with(link.read(nibble.reg), h));
     }
 
     // Write_OpPoint_Settings
@@ -205,11 +194,7 @@ void Apply_Wizard(RegisterAccess& link, ProgramState& s, const std::array<ZoneAp
         if (const auto op = rounded16(zones[z].opPoint)) s.Op_Point[z] = *op;
     for (size_t z = 0; z < kZones; ++z)
         if (rounded16(zones[z].opPoint)) link.write(reg::OperatingPoint[z], s.Op_Point[z]);
-    int enables = 0;
-    for (size_t z = 0; z < kZones; ++z) {
-        s.Dyn_Tmin_On[z] = zones[z].opEnabled;
-        if (zones[z].opEnabled) enables |= kDynEnableBit[z];
-    }
+    for (size_t z = 0; z < kZones; ++z) s.Dyn_Tmin_On[z] = zones[z].opEnabled;
     // A cycle text that names no cycle time is reported each time it is converted, and leaves
     // the zone's cycle code as the chip holds it.
     const auto cycleCode = [&](size_t z) -> std::optional<int16_t> {
@@ -218,18 +203,21 @@ void Apply_Wizard(RegisterAccess& link, ProgramState& s, const std::array<ZoneAp
         else invalidTime(static_cast<int>(z));
         return code;
     };
-    const int dyn1 = link.read(reg::DynamicTmin1);
+    // Dynamic Tmin 1: the enables and Remote1's cycle bit written, PROCHOT options and bit 1 kept.
+    int dyn1 = link.read(reg::DynamicTmin1);
     const auto remote1High = cycleCode(1);
-    const int cycleBit = remote1High ? (*remote1High & 4) / 4 : (dyn1 & 1);
-    link.write(reg::DynamicTmin1, static_cast<int16_t>((dyn1 & kKeptBeforeEnables) | enables | cycleBit));
+    for (size_t z = 0; z < kZones; ++z) dyn1 = reg::DynamicTminEnable[z].switched(dyn1, zones[z].opEnabled);
+    if (remote1High) dyn1 = reg::Remote1CycleHigh.switched(dyn1, reg::CycleCodeHigh.isSet(*remote1High));
+    link.write(reg::DynamicTmin1, static_cast<int16_t>(dyn1));
     const int16_t local = cycleCode(0).value_or(s.Cycle_Code[0]);
     const int16_t remote2 = cycleCode(2).value_or(s.Cycle_Code[2]);
     const int16_t remote1 = cycleCode(1).value_or(s.Cycle_Code[1]);
-    link.write(reg::DynamicTmin2, static_cast<int16_t>((remote1 & 3) * 64 | local * 8 | remote2));
-    int phot = 0;
-    for (size_t z = 0; z < kZones; ++z)
-        if (zones[z].phot) phot |= kProchotBit[z];
-    link.write(reg::DynamicTmin1, static_cast<int16_t>((link.read(reg::DynamicTmin1) & kKeptBeforeProchot) | phot));
+    link.write(reg::DynamicTmin2,
+               reg::CycleCode[1].with(reg::CycleCode[0].with(reg::CycleCode[2].with(0, remote2), local), remote1));
+    // Dynamic Tmin 1 again: the PROCHOT options written, the other bits kept.
+    int options = link.read(reg::DynamicTmin1);
+    for (size_t z = 0; z < kZones; ++z) options = reg::DynamicTminProchot[z].switched(options, zones[z].phot);
+    link.write(reg::DynamicTmin1, static_cast<int16_t>(options));
 
     // Save_Temp_Sources, Save_Wizard_Inputs
     for (size_t z = 0; z < kZones; ++z) {

@@ -25,6 +25,9 @@ namespace qx::app {
 
 // ---- Fans on zones -----------------------------------------------------------------------------
 
+// The fans' names on the zone tabs and in the minimum-duty lists: PWM outputs 1..3.
+inline constexpr std::array<const char*, kPwmOutputs> kFanNames = {"Fan1", "Fan2", "Fan3"};
+
 // The zones a PWM output with this behaviour code follows (codes 0 Remote1, 1 Local, 2 Remote2,
 // 5 fastest of the remotes, 6 fastest of all; the others none).
 std::array<bool, kZones> zonesOfBehaviour(int16_t code);

@@ -9,7 +9,7 @@
 #include "evalapp/link/board.h"
 #include "evalapp/link/conversions.h"
 #include "evalapp/link/duty_percent.h"
-#include "evalapp/link/register_map.h"
+#include "evalapp/link/register_fields.h"
 
 namespace qx::app {
 
@@ -36,26 +36,6 @@ std::optional<int> codeOfNumber(const std::array<std::string_view, N>& texts, co
         if (numberOf(texts[code]) == value) return static_cast<int>(code);
     return std::nullopt;
 }
-
-// The enhanced-acoustics bit and ramp-rate field of each PWM output.
-struct AcousticsField {
-    uint8_t reg;
-    int enhancedBit;
-    int rampShift;
-};
-constexpr std::array<AcousticsField, kPwmOutputs> kAcoustics = {{
-    {reg::EnhanceAcoustics1, 0x08, 0},
-    {reg::EnhanceAcoustics2, 0x80, 4},
-    {reg::EnhanceAcoustics2, 0x08, 0},
-}};
-constexpr int kRampMask = 0x07;
-constexpr int kHysteresisBit0 = 0x20;  // Min1; Min2 and Min3 follow
-constexpr int kBehaviourShift = 5;
-constexpr int kInvBit = 0x10;
-constexpr int kCodeMask = 0x07;
-
-int hysteresisBit(int i) { return kHysteresisBit0 << i; }
-int pulsesShift(int i) { return 2 * i; }
 
 }  // namespace
 
@@ -173,9 +153,9 @@ void FanConfig::LoadControlSource(int i)
 {
     const int v = link_.read(reg::PwmConfig[at(i)]);
     FanControls& c = controls[at(i)];
-    c.control = std::string(kControlTexts[at((v >> kBehaviourShift) & kCodeMask)]);
-    c.activeHigh = (v & kInvBit) != 0;
-    c.spinUp = std::string(kSpinUpTexts[at(v & kCodeMask)]);
+    c.control = std::string(kControlTexts[at(reg::PwmBehaviour.get(v))]);
+    c.activeHigh = reg::PwmInvert.isSet(v);
+    c.spinUp = std::string(kSpinUpTexts[at(reg::PwmSpinUp.get(v))]);
 }
 
 void FanConfig::LoadMinPWM(int i)
@@ -185,24 +165,25 @@ void FanConfig::LoadMinPWM(int i)
 
 void FanConfig::LoadHysteresis(int i)
 {
-    controls[at(i)].hysteresis = (link_.read(reg::EnhanceAcoustics1) & hysteresisBit(i)) == 0;
+    controls[at(i)].hysteresis = !reg::HysteresisOff[at(i)].isSet(link_.read(reg::EnhanceAcoustics1));
 }
 
 void FanConfig::LoadPWMFreq(int i)
 {
     const int v = link_.read(reg::TrangePwmFrequency[at(i)]);
-    controls[at(i)].freq = std::string(kFrequencyTexts[at(v & kCodeMask)]);
+    controls[at(i)].freq = std::string(kFrequencyTexts[at(reg::PwmFrequency.get(v))]);
 }
 
 void FanConfig::LoadEnhanced(int i)
 {
-    controls[at(i)].enhanced = (link_.read(kAcoustics[at(i)].reg) & kAcoustics[at(i)].enhancedBit) != 0;
+    const reg::AcousticsFields& f = reg::Acoustics[at(i)];
+    controls[at(i)].enhanced = f.enhanced.isSet(link_.read(f.reg));
 }
 
 void FanConfig::LoadRampRate(int i)
 {
-    const int v = link_.read(kAcoustics[at(i)].reg);
-    controls[at(i)].acoustic = std::string(kRampRateTexts[at((v >> kAcoustics[at(i)].rampShift) & kRampMask)]);
+    const reg::AcousticsFields& f = reg::Acoustics[at(i)];
+    controls[at(i)].acoustic = std::string(kRampRateTexts[at(f.rampRate.get(link_.read(f.reg)))]);
 }
 
 void FanConfig::LoadTachLimit(int i)
@@ -217,12 +198,12 @@ void FanConfig::LoadTachLimit(int i)
 void FanConfig::LoadTachSource(int i)
 {
     // Only a set bit selects an option; a clear one leaves the option the dialog shows.
-    if (link_.read(reg::Config2) & kTachWiring[at(i)].config2Bit) controls[at(i)].twoWire = true;
+    if (kTachWiring[at(i)].config2Bit.isSet(link_.read(reg::Config2))) controls[at(i)].twoWire = true;
 }
 
 void FanConfig::LoadPulsesMeasured(int i)
 {
-    const int field = (link_.read(reg::FanPulsesPerRevolution) >> pulsesShift(i)) & 0x03;
+    const int field = reg::FanPulses[at(i)].get(link_.read(reg::FanPulsesPerRevolution));
     controls[at(i)].pulses = plainNumberText(field + 1);
 }
 
@@ -269,10 +250,9 @@ void FanConfig::refuse(int i, std::string_view caption, const std::string& text)
                         "\" cannot be set; it was not written.");
 }
 
-void FanConfig::modify(uint8_t reg, int keep, int value)
+void FanConfig::modify(uint8_t address, reg::Field field, int code)
 {
-    const int old = link_.read(reg);
-    link_.write(reg, static_cast<int16_t>((old & keep) | value));
+    link_.write(address, field.with(link_.read(address), code));
 }
 
 void FanConfig::ApplyControlSource()
@@ -281,7 +261,7 @@ void FanConfig::ApplyControlSource()
         if (!flagged(FanSetting::Control, i)) continue;
         const auto code = codeOfText(kControlTexts, trimmedBlanks(controls[at(i)].control));
         if (!code) refuse(i, "Fan Control", controls[at(i)].control);
-        else modify(reg::PwmConfig[at(i)], 0x1F, *code << kBehaviourShift);
+        else modify(reg::PwmConfig[at(i)], reg::PwmBehaviour, *code);
     }
 }
 
@@ -291,7 +271,7 @@ void FanConfig::ApplyPWMFreq()
         if (!flagged(FanSetting::Freq, i)) continue;
         const auto code = codeOfText(kFrequencyTexts, controls[at(i)].freq);
         if (!code) refuse(i, "PWM Frequency", controls[at(i)].freq);
-        else modify(reg::TrangePwmFrequency[at(i)], 0xF8, *code);
+        else modify(reg::TrangePwmFrequency[at(i)], reg::PwmFrequency, *code);
     }
 }
 
@@ -301,7 +281,7 @@ void FanConfig::ApplySpinUp()
         if (!flagged(FanSetting::SpinUp, i)) continue;
         const auto code = codeOfText(kSpinUpTexts, controls[at(i)].spinUp);
         if (!code) refuse(i, "SpinUp", controls[at(i)].spinUp);
-        else modify(reg::PwmConfig[at(i)], 0xF8, *code);
+        else modify(reg::PwmConfig[at(i)], reg::PwmSpinUp, *code);
     }
 }
 
@@ -327,7 +307,7 @@ void FanConfig::ApplyPulsesMeasured()
             refuse(i, "Measure", controls[at(i)].pulses);
             continue;
         }
-        modify(reg::FanPulsesPerRevolution, ~(0x03 << pulsesShift(i)) & 0xFF, *code << pulsesShift(i));
+        modify(reg::FanPulsesPerRevolution, reg::FanPulses[at(i)], *code);
         s_.Pulses_Measured[at(i)] = static_cast<float>(*code + 1);
     }
 }
@@ -336,7 +316,7 @@ void FanConfig::ApplyHysteresis()
 {
     for (int i = 0; i < kPwmOutputs; ++i) {
         if (!flagged(FanSetting::Hysteresis, i)) continue;
-        modify(reg::EnhanceAcoustics1, ~hysteresisBit(i) & 0xFF, controls[at(i)].hysteresis ? 0 : hysteresisBit(i));
+        modify(reg::EnhanceAcoustics1, reg::HysteresisOff[at(i)], controls[at(i)].hysteresis ? 0 : 1);
     }
 }
 
@@ -344,7 +324,7 @@ void FanConfig::ApplyActiveHigh()
 {
     for (int i = 0; i < kPwmOutputs; ++i) {
         if (!flagged(FanSetting::ActiveHigh, i)) continue;
-        modify(reg::PwmConfig[at(i)], ~kInvBit & 0xFF, controls[at(i)].activeHigh ? kInvBit : 0);
+        modify(reg::PwmConfig[at(i)], reg::PwmInvert, controls[at(i)].activeHigh ? 1 : 0);
     }
 }
 
@@ -354,7 +334,7 @@ void FanConfig::ApplyTachSource()
         if (!flagged(FanSetting::TachSource, i)) continue;
         const bool twoWire = controls[at(i)].twoWire;
         const TachWiring& wiring = kTachWiring[at(i)];
-        modify(reg::Config2, ~wiring.config2Bit & 0xFF, twoWire ? wiring.config2Bit : 0);
+        modify(reg::Config2, wiring.config2Bit, twoWire ? 1 : 0);
         const auto device = static_cast<int16_t>(wiring.device);
         const uint8_t byte = board_.ReadSwitchDevice(device);
         board_.WriteSwitchDevice(device, static_cast<int16_t>((byte & ~wiring.switches) | wiring.closedFor(twoWire)));
@@ -382,8 +362,8 @@ void FanConfig::ApplyEnhanced()
 {
     for (int i = 0; i < kPwmOutputs; ++i) {
         if (!flagged(FanSetting::Enhanced, i)) continue;
-        const AcousticsField& f = kAcoustics[at(i)];
-        modify(f.reg, ~f.enhancedBit & 0xFF, controls[at(i)].enhanced ? f.enhancedBit : 0);
+        const reg::AcousticsFields& f = reg::Acoustics[at(i)];
+        modify(f.reg, f.enhanced, controls[at(i)].enhanced ? 1 : 0);
     }
 }
 
@@ -396,8 +376,8 @@ void FanConfig::ApplyRampRate()
             refuse(i, "Acoustic Ramp Rate", controls[at(i)].acoustic);
             continue;
         }
-        const AcousticsField& f = kAcoustics[at(i)];
-        modify(f.reg, ~(kRampMask << f.rampShift) & 0xFF, *code << f.rampShift);
+        const reg::AcousticsFields& f = reg::Acoustics[at(i)];
+        modify(f.reg, f.rampRate, *code);
     }
 }
 

@@ -27,6 +27,7 @@
 #include "evalapp/link/fan_labels.h"
 #include "evalapp/link/program_state.h"
 #include "evalapp/link/register_access.h"
+#include "evalapp/link/register_fields.h"
 
 namespace qx::app {
 
@@ -179,8 +180,8 @@ private:
 
     bool flagged(FanSetting setting, int i) { return changeFlags(s_, setting)[static_cast<size_t>(i)]; }
     void refuse(int i, std::string_view caption, const std::string& text);
-    // Read-modify-write of a register: the bits of keep kept, value or-ed in.
-    void modify(uint8_t reg, int keep, int value);
+    // Read-modify-write of a register: the field set to code, the other bits kept.
+    void modify(uint8_t address, reg::Field field, int code);
 
     ProgramState& s_;
     RegisterAccess& link_;

@@ -6,14 +6,12 @@
 #include "common/number_text.h"
 #include "evalapp/link/conversions.h"
 #include "evalapp/link/duty_percent.h"
-#include "evalapp/link/register_map.h"
+#include "evalapp/link/register_fields.h"
 #include "platform/host/host.h"
 
 namespace qx::app {
 
 namespace {
-
-constexpr int kManualControl = 0xE0;  // behaviour 7 in bits 7:5
 
 size_t at(int16_t i) { return static_cast<size_t>(i); }
 
@@ -166,7 +164,7 @@ bool MinPwmDetection::Fan_Present(int16_t index)
 {
     const uint8_t config = reg::PwmConfig[at(index)];
     const int16_t saved = link_.read(config);
-    link_.write(config, static_cast<int16_t>(saved | kManualControl));
+    link_.write(config, reg::PwmBehaviour.with(saved, reg::kManualBehaviour));
     int32_t tach = 0;
     try {
         tach = readTachCount(link_, at(index));
@@ -196,7 +194,7 @@ DetectionSteps MinPwmDetection::Min_PWM(int16_t index)
     int16_t result = 0;
     outcome = Outcome::NoneFound;
     try {
-        link_.write(reg::PwmConfig[at(index)], static_cast<int16_t>(registers.savedConfig() | kManualControl));
+        link_.write(reg::PwmConfig[at(index)], reg::PwmBehaviour.with(registers.savedConfig(), reg::kManualBehaviour));
         for (const int16_t d : kTrialDuties) {
             if (trialStarted) trialStarted(d);
             link_.write(reg::PwmDuty[at(index)], 0);

@@ -24,7 +24,7 @@
 
 #include "evalapp/link/program_state.h"
 #include "evalapp/link/register_access.h"
-#include "evalapp/link/register_map.h"
+#include "evalapp/link/register_fields.h"
 
 namespace qx::app {
 
@@ -48,15 +48,16 @@ struct OpPointSetupStep {
     uint8_t set;
 };
 inline constexpr std::array<OpPointSetupStep, 9> kOpPointSetup = {{
-    {reg::PwmConfig[0], 0x1F, 0x00},  // behaviour 0: Remote1 control
-    {reg::PwmConfig[1], 0x1F, 0x00},
-    {reg::PwmConfig[2], 0x1F, 0x00},
+    {reg::PwmConfig[0], reg::PwmBehaviour.others(), 0x00},  // behaviour 0: Remote1 control
+    {reg::PwmConfig[1], reg::PwmBehaviour.others(), 0x00},
+    {reg::PwmConfig[2], reg::PwmBehaviour.others(), 0x00},
     {reg::Tmin[1], 0x00, 60},
     {reg::TemperatureLimit[1].low, 0x00, 50},
-    {reg::Config1, 0xFF, 0x01},          // STRT: monitoring started
-    {reg::PwmMinimumDuty[0], 0x00, 51},  // 20 %
+    {reg::Config1, 0xFF, reg::Config1Start.mask},  // STRT: monitoring started
+    {reg::PwmMinimumDuty[0], 0x00, 51},            // 20 %
     {reg::OperatingPoint[1], 0x00, 70},
-    {reg::DynamicTmin1, 0x00, 0x24},  // R1T: dynamic Tmin on Remote1; PHTR1: PROCHOT acts on it
+    // R1T: dynamic Tmin on Remote1; PHTR1: PROCHOT acts on it.
+    {reg::DynamicTmin1, 0x00, reg::DynamicTminEnable[1].mask | reg::DynamicTminProchot[1].mask},
 }};
 
 // The boxes' texts.

@@ -8,12 +8,8 @@ namespace qx::app {
 using namespace letter;
 
 namespace {
-// Configuration Reg. 3 bit 1: the tach 4 pin serves PROCHOT.
-constexpr uint8_t kProchotPin = 0x02;
 // Fan 4's tach wiring (U6 F-H), opened while the tach 4 pin serves PROCHOT.
 constexpr const TachWiring& kFan4Wiring = kTachWiring[3];
-// Configuration Reg. 4 bit 1: TH5V.
-constexpr uint8_t kTh5vBit = 0x02;
 
 // Sets the object's states of the wiring's three switches to those of the byte `closed` (sent at
 // the object's next WriteSwitch); its other switches keep their states.
@@ -103,7 +99,7 @@ void routePin(Switch& device, const SharedPin& pin, bool alert)
 
 bool followPin(RegisterAccess& link, Switch& device, const SharedPin& pin)
 {
-    const bool alert = link.read(pin.config) & kPinAlertBit;
+    const bool alert = reg::PinAlert.isSet(link.read(pin.config));
     routePin(device, pin, alert);
     device.WriteSwitch();
     return alert;
@@ -147,10 +143,10 @@ void Switches::followConfig3()
 
 void Switches::followConfig2()
 {
-    const auto value = static_cast<uint8_t>(link_.read(reg::Config2) & 0xFF);
+    const int16_t value = link_.read(reg::Config2);
     for (const TachWiring& wiring : kTachWiring) {
         Switch& device = wiring.device == SwitchDevice::U5 ? u5_ : u6_;  // the wiring is on U5 and U6
-        setWiring(device, wiring, wiring.closedFor((value & wiring.config2Bit) != 0));
+        setWiring(device, wiring, wiring.closedFor(wiring.config2Bit.isSet(value)));
         device.WriteSwitch();
     }
     Sync_Switches_To_Config();
@@ -167,10 +163,10 @@ void Switches::Sync_Switches_To_Config()
     const auto u6 = static_cast<int16_t>(kFan4Wiring.device);
     const auto kept = static_cast<uint8_t>(~kFan4Wiring.switches);
     uint8_t next = 0;
-    if (link_.read(reg::Config3) & kProchotPin) {
+    if (reg::Config3ThermPin.isSet(link_.read(reg::Config3))) {
         next = ReadSwitchDevice(u6) & kept;
     } else {
-        const bool twoWire = link_.read(reg::Config2) & kFan4Wiring.config2Bit;
+        const bool twoWire = kFan4Wiring.config2Bit.isSet(link_.read(reg::Config2));
         next = static_cast<uint8_t>((ReadSwitchDevice(u6) & kept) | kFan4Wiring.closedFor(twoWire));
     }
     WriteSwitchDevice(u6, next);
@@ -184,8 +180,7 @@ Switch& BoardPanel::device(SwitchDevice device) { return switchOf(device, u3_, u
 void BoardPanel::choosePinFunction(const SharedPin& pin, bool alert, bool selected)
 {
     const int16_t config = link_.read(pin.config);
-    link_.write(pin.config,
-                alert ? static_cast<int16_t>(config | kPinAlertBit) : static_cast<int16_t>(config & ~kPinAlertBit));
+    link_.write(pin.config, reg::PinAlert.switched(config, alert));
     Switch& switches = device(pin.device);
     if (selected) routePin(switches, pin, alert);
     switches.WriteSwitch();
@@ -233,7 +228,7 @@ void BoardPanel::Set_Up_Board_Switches()
 
 void BoardPanel::SetUp_TH5V_Bit()
 {
-    link_.write(reg::Config4, static_cast<int16_t>(link_.read(reg::Config4) & ~kTh5vBit));
+    link_.write(reg::Config4, reg::Config4Th5v.switched(link_.read(reg::Config4), false));
 }
 
 }  // namespace qx::app

@@ -16,8 +16,8 @@
 #include <cstdint>
 
 #include "evalapp/link/program_state.h"
+#include "evalapp/link/register_fields.h"
 #include "evalapp/link/register_link.h"
-#include "evalapp/link/register_map.h"
 #include "evalapp/link/register_table.h"
 
 namespace qx::app {
@@ -42,7 +42,7 @@ inline constexpr uint8_t kHeater2Line = 0x20;  // data line 5
 // ---- What the board switches for each function ---------------------------------------------------
 
 // A chip pin that serves SMBALERT or another function, chosen by bit 0 of a configuration register
-// (set: SMBALERT), and routed on the board by two switches of one device.
+// (reg::PinAlert, set: SMBALERT), and routed on the board by two switches of one device.
 struct SharedPin {
     uint8_t config;
     SwitchDevice device;
@@ -50,7 +50,6 @@ struct SharedPin {
     int otherSwitch;      // closed when it serves its other function
     bool shownOnDisplay;  // the main window's 2.5V item and charts follow the pin
 };
-inline constexpr uint8_t kPinAlertBit = 0x01;
 // "SMBAlert/PWM2": U5 D closed = SMBALERT output, E closed = PWM2 output.
 inline constexpr SharedPin kAlertPwm2Pin{reg::Config3, SwitchDevice::U5, letter::D, letter::E, false};
 // "SMBAlert/2.5V": U4 G closed = SMBALERT output, H closed = 2.5V input.
@@ -70,7 +69,7 @@ constexpr SwitchGroup vidSwitch(int line) { return {SwitchDevice::U3, static_cas
 // fan's bit of Configuration Reg. 2 (set: 2-wire). A 2-wire fan closes the outer two and opens the
 // middle one (101), a 3-wire fan the reverse (010).
 struct TachWiring {
-    uint8_t config2Bit;
+    reg::Field config2Bit;
     SwitchDevice device;
     uint8_t switches;  // the three switches
     uint8_t twoWire;   // which of them are closed for a 2-wire fan; the others for a 3-wire one
@@ -83,10 +82,10 @@ struct TachWiring {
 };
 // Fans 1..4: U5 A-C, U5 F-H, U6 A-C, U6 F-H.
 inline constexpr std::array<TachWiring, kFans> kTachWiring = {{
-    {0x01, SwitchDevice::U5, 0x07, 0x05},
-    {0x02, SwitchDevice::U5, 0xE0, 0xA0},
-    {0x04, SwitchDevice::U6, 0x07, 0x05},
-    {0x08, SwitchDevice::U6, 0xE0, 0xA0},
+    {reg::Config2TwoWireTach[0], SwitchDevice::U5, 0x07, 0x05},
+    {reg::Config2TwoWireTach[1], SwitchDevice::U5, 0xE0, 0xA0},
+    {reg::Config2TwoWireTach[2], SwitchDevice::U6, 0x07, 0x05},
+    {reg::Config2TwoWireTach[3], SwitchDevice::U6, 0xE0, 0xA0},
 }};
 
 // The default switch set-up, device by device in this order: the switches closed and those

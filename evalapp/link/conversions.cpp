@@ -4,6 +4,7 @@
 
 #include "common/errors.h"
 #include "common/rounding.h"
+#include "evalapp/link/register_fields.h"
 
 namespace qx::app {
 
@@ -25,8 +26,6 @@ constexpr double kSenseGain = 12.8;
 constexpr double kSenseVoltsPerCount = 0.0032;
 
 double ampsOfCount(double count) { return (count - kSenseZeroCount) * kSenseVolts / kSenseGain; }
-
-int16_t field(int16_t value, int shift) { return static_cast<int16_t>((value >> shift) & 3); }
 
 }  // namespace
 
@@ -102,13 +101,9 @@ void Conversions::Write_Tach_Limit(float rpm, int16_t fan)
 int16_t Conversions::Temp_Fraction_Text(int16_t zone)
 {
     const int16_t value = link_.read(reg::ExtendedResolution2);
-    int16_t quarters = 0;
-    switch (zone) {
-    case 0: quarters = field(value, 4); break;
-    case 1: quarters = field(value, 2); break;
-    case 2: quarters = field(value, 6); break;
-    default: break;
-    }
+    const bool known = zone >= 0 && zone < kZones;
+    const auto quarters =
+        static_cast<int16_t>(known ? reg::TemperatureQuarters[static_cast<size_t>(zone)].get(value) : 0);
     static constexpr const char* kFractions[4] = {" ", ".25", ".5", ".75"};
     s_.Temp_Fraction = kFractions[quarters];
     s_.Reg_Read_Value = quarters;  // the field, also where the link's readers find it
@@ -117,20 +112,17 @@ int16_t Conversions::Temp_Fraction_Text(int16_t zone)
 
 int16_t Conversions::Get_Ext_Res_Bits(int16_t rail)
 {
-    const int16_t value = link_.read(rail == 1 ? reg::ExtendedResolution2 : reg::ExtendedResolution1);
-    int16_t bits = 0;
-    switch (rail) {
-    case 0: bits = field(value, 6); break;
-    case 1: bits = field(value, 0); break;
-    case 2: bits = field(value, 2); break;
-    case 3: bits = field(value, 4); break;
-    case 4: bits = field(value, 0); break;
-    default: break;
-    }
+    // A rail the chip does not have reads Extended Resolution 1 and gives 0.
+    const bool known = rail >= 0 && rail < kRails;
+    const reg::RegisterField* low = known ? &reg::RailLowBits[static_cast<size_t>(rail)] : nullptr;
+    const int16_t value = link_.read(low ? low->reg : reg::ExtendedResolution1);
+    const auto bits = static_cast<int16_t>(low ? low->field.get(value) : 0);
     s_.Reg_Read_Value = bits;  // the field, also where the link's readers find it
     return bits;
 }
 
+// The two's complement of the byte's seven magnitude bits: arithmetic on the number the whole
+// byte encodes, not a field of the register.
 int16_t Negate_Temp_Bits(int16_t magnitude) { return static_cast<int16_t>((magnitude ^ 0x7F) + 1); }
 
 }  // namespace qx::app

@@ -5,6 +5,7 @@
 #include "common/number_text.h"
 #include "evalapp/link/duty_percent.h"
 #include "evalapp/link/power_conversion.h"
+#include "evalapp/link/register_fields.h"
 
 namespace qx::app {
 
@@ -35,11 +36,11 @@ std::string dutyText(int16_t duty) { return numberText(shownDutyPercent(duty)) +
 std::array<bool, kDisplayItems> alarmLamps(int16_t status1, int16_t status2)
 {
     std::array<bool, kDisplayItems> lamps{};
-    for (int bit = 0; bit < 7; ++bit) lamps[static_cast<size_t>(kStatus1Lamp[bit])] = (status1 >> bit) & 1;
-    for (const BitLamp& b : kStatus2Lamp) lamps[static_cast<size_t>(b.lamp)] = (status2 >> b.bit) & 1;
+    for (int bit = 0; bit < 7; ++bit) lamps[static_cast<size_t>(kStatus1Lamp[bit])] = reg::bit(bit).isSet(status1);
+    for (const BitLamp& b : kStatus2Lamp) lamps[static_cast<size_t>(b.lamp)] = reg::bit(b.bit).isSet(status2);
     // The diode faults light the remote zones' lamps too; they never put one out.
     for (const BitLamp& b : kDiodeFaultLamp)
-        if ((status2 >> b.bit) & 1) lamps[static_cast<size_t>(b.lamp)] = true;
+        if (reg::bit(b.bit).isSet(status2)) lamps[static_cast<size_t>(b.lamp)] = true;
     return lamps;
 }
 
@@ -78,7 +79,8 @@ void ChipMonitor::Poll_Temperature()
     if (r < 128) {
         t = static_cast<float>(r + fraction);
     } else {
-        // The magnitude of the two's-complement byte: 256 - r.
+        // The magnitude of the two's-complement byte: 256 - r. (The mask drops the sign of the
+        // number the whole byte encodes; it is no field of the register.)
         t = static_cast<float>(-Negate_Temp_Bits(static_cast<int16_t>(r & 0x7F)) - fraction);
     }
     s_.Temp_Reading[static_cast<size_t>(z)] = t;

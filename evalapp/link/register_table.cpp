@@ -1,5 +1,7 @@
 #include "evalapp/link/register_table.h"
 
+#include "evalapp/link/register_fields.h"
+
 namespace qx::app {
 
 const std::array<TrackedRegister, kTrackedRegisters> kTrackedRegisterDefaults{{
@@ -99,12 +101,12 @@ void RegisterModel::Track_Register_Change(uint8_t reg)
 void RegisterModel::Track_PWM_Manual(uint8_t reg, uint8_t data)
 {
     if (reg < reg::PwmConfig[0] || reg > reg::PwmConfig[2]) return;
-    s_.PWM_Manual[reg - reg::PwmConfig[0]] = (data & 0xE0) / 32 == 7;
+    s_.PWM_Manual[reg - reg::PwmConfig[0]] = reg::PwmBehaviour.get(data) == reg::kManualBehaviour;
 }
 
 void RegisterModel::readBehaviour(int n)
 {
-    const auto code = static_cast<int16_t>((link_.read(reg::PwmConfig[static_cast<size_t>(n)]) & 0xE0) / 32);
+    const auto code = static_cast<int16_t>(reg::PwmBehaviour.get(link_.read(reg::PwmConfig[static_cast<size_t>(n)])));
     s_.PWM_Behaviour[n] = code;
     // The link's readers find the behaviour code where the register's byte would be.
     s_.Reg_Read_Value = code;
@@ -133,49 +135,43 @@ void RegisterModel::Refresh_Config_Cache(uint8_t reg)
     }
 }
 
-void RegisterModel::Read_Current_Mode()
-{
-    s_.Current_Mode = bit(link_.read(reg::Config1), 4);
-}
+void RegisterModel::Read_Current_Mode() { s_.Current_Mode = reg::Config1CurrentMode.isSet(link_.read(reg::Config1)); }
 
 void RegisterModel::Read_PWM_Behaviour()
 {
     for (int n = 0; n < kPwmOutputs; ++n) {
         readBehaviour(n);
-        if (s_.PWM_Behaviour[n] == 7) s_.PWM_Manual[n] = true;
+        if (s_.PWM_Behaviour[n] == reg::kManualBehaviour) s_.PWM_Manual[n] = true;
     }
 }
 
 void RegisterModel::Read_Hyst_Flags()
 {
     const int16_t flags = link_.read(reg::EnhanceAcoustics1);
-    s_.Hyst_Off[0] = bit(flags, 5);
-    s_.Hyst_Off[1] = bit(flags, 6);
-    s_.Hyst_Off[2] = bit(flags, 7);
+    for (size_t n = 0; n < reg::HysteresisOff.size(); ++n) s_.Hyst_Off[n] = reg::HysteresisOff[n].isSet(flags);
 }
 
 void RegisterModel::Read_OpPoint_Settings()
 {
     for (size_t i = 0; i < reg::OperatingPoint.size(); ++i) s_.Op_Point[i] = link_.read(reg::OperatingPoint[i]);
     const int16_t dynamicTmin = link_.read(reg::DynamicTmin1);
-    s_.Dyn_Tmin_On[0] = bit(dynamicTmin, 6);
-    s_.Dyn_Tmin_On[1] = bit(dynamicTmin, 5);
-    s_.Dyn_Tmin_On[2] = bit(dynamicTmin, 7);
+    for (size_t z = 0; z < reg::DynamicTminEnable.size(); ++z)
+        s_.Dyn_Tmin_On[z] = reg::DynamicTminEnable[z].isSet(dynamicTmin);
     Read_Cycle_Times();
 }
 
 void RegisterModel::Read_Cycle_Times()
 {
-    const bool remote1High = bit(link_.read(reg::DynamicTmin1), 0);
+    const bool remote1High = reg::Remote1CycleHigh.isSet(link_.read(reg::DynamicTmin1));
     const int16_t codes = link_.read(reg::DynamicTmin2);
-    s_.Cycle_Code[1] = static_cast<int16_t>((codes & 0xC0) / 64 + (remote1High ? 4 : 0));
-    s_.Cycle_Code[0] = static_cast<int16_t>((codes & 0x38) / 8);
-    s_.Cycle_Code[2] = static_cast<int16_t>(codes & 0x07);
+    s_.Cycle_Code[1] = reg::CycleCodeHigh.switched(reg::CycleCode[1].get(codes), remote1High);
+    s_.Cycle_Code[0] = static_cast<int16_t>(reg::CycleCode[0].get(codes));
+    s_.Cycle_Code[2] = static_cast<int16_t>(reg::CycleCode[2].get(codes));
 }
 
 void RegisterModel::Set_Config4_Bit2()
 {
-    link_.write(reg::Config4, static_cast<int16_t>(link_.read(reg::Config4) | 4));
+    link_.write(reg::Config4, reg::Config4AinLow.switched(link_.read(reg::Config4), true));
 }
 
 }  // namespace qx::app

@@ -45,7 +45,6 @@ public:
     void Set_Config4_Bit2();
 
 private:
-    static bool bit(int16_t value, int n) { return (value >> n) & 1; }
     void readBehaviour(int n);
 
     ProgramState& s_;

@@ -4,6 +4,7 @@
 
 #include "evalapp/link/link_calls.h"
 #include "evalapp/link/program.h"
+#include "evalapp/link/register_fields.h"
 #include "evalapp/mainwindow/control_tab.h"
 #include "evalapp/mainwindow/main_tab.h"
 #include "evalapp/mainwindow/read_write_tab.h"
@@ -136,9 +137,9 @@ void MainForm::Set_Log_Defaults()
 void MainForm::Read_Fan_Pulses()
 {
     ProgramState& s = program_.state;
-    const int value = program_.link.read(reg::FanPulsesPerRevolution) & 0xFF;
-    for (int fan = 0; fan < kFans; ++fan)
-        s.Pulses_Measured[static_cast<size_t>(fan)] = static_cast<float>(((value >> (2 * fan)) & 0x03) + 1);
+    const int value = program_.link.read(reg::FanPulsesPerRevolution);
+    for (size_t fan = 0; fan < kFans; ++fan)
+        s.Pulses_Measured[fan] = static_cast<float>(reg::FanPulses[fan].get(value) + 1);
 }
 
 // ---- Tabs --------------------------------------------------------------------------------------

@@ -21,6 +21,7 @@
 #include "common/hex_text.h"
 #include "common/number_text.h"
 #include "evalapp/link/program.h"
+#include "evalapp/link/register_fields.h"
 #include "evalapp/mainwindow/main_form.h"
 #include "evalapp/ui/form_controls.h"
 #include "evalapp/ui/handler_boundary.h"
@@ -535,7 +536,7 @@ bool ReadWriteTab::Find_Selected_Register()
 void ReadWriteTab::Show_Register_Bits()
 {
     const int value = (state().Show_Write_Value ? current_.written : current_.read) & 0xFF;
-    for (int n = 7; n >= 0; --n) bit[static_cast<size_t>(n)]->setText((value >> n & 1) ? "1" : "0");
+    for (int n = 7; n >= 0; --n) bit[static_cast<size_t>(n)]->setText(reg::bit(n).isSet(value) ? "1" : "0");
     current_reg_address_label->setText(hexLabel(current_.address));
     UpdateRegisterInfo();
 }
@@ -563,15 +564,11 @@ void ReadWriteTab::bit_Click(int Index)
     if (!Find_Selected_Register()) return;
     current_.read = program_.link.read(current_.address);
     ClickLabel& digit = *bit.at(static_cast<size_t>(Index));
-    const int mask = 1 << Index;
-    int16_t value = 0;
-    if (digit.text() == "1") {
-        digit.setText("0");
-        value = static_cast<int16_t>(current_.read & ~mask & 0xFF);
-    } else {
-        digit.setText("1");
-        value = static_cast<int16_t>(current_.read | mask);
-    }
+    // Any bit of any register: the bit editor knows no fields.
+    const reg::Field clicked = reg::bit(Index);
+    const bool on = digit.text() != "1";
+    digit.setText(on ? "1" : "0");
+    const int16_t value = clicked.switched(current_.read, on);
     writeAndReadBack(value);
     Show_Register_Bits();
 }

@@ -10,6 +10,7 @@
 #include "evalapp/link/easy_setup_steps.h"
 #include "evalapp/link/monitoring.h"
 #include "evalapp/link/program.h"
+#include "evalapp/link/register_fields.h"
 #include "evalapp/mainwindow/easy_setup.h"
 #include "evalapp/mainwindow/gauge_limits.h"
 #include "evalapp/mainwindow/main_form.h"
@@ -223,10 +224,10 @@ void VisualDisplayTab::Tab_SetUp()
     // unless a log keeps the poll's state.
     if (!s_.Saved_Visual_Timer) {
         if (s_.Easy_Setup_Done) form_.visual_timer->Enabled(true);
-        else if (program_.link.read(reg::Config1) & 0x01) form_.visual_timer->Enabled(true);
+        else if (reg::Config1Start.isSet(program_.link.read(reg::Config1))) form_.visual_timer->Enabled(true);
     }
     // Fan 4's pin as THERM# (Configuration 3 PHOT): no fan 4, the THERM# percentage instead.
-    const bool thermPin = (program_.link.read(reg::Config3) & 0x02) != 0;
+    const bool thermPin = reg::Config3ThermPin.isSet(program_.link.read(reg::Config3));
     visualdisplaytext[kFan4Item]->setVisible(!thermPin);
     SSPanel11[kFan4Item]->setVisible(!thermPin);
     showThermPinTrace(*Strip2, thermPin);

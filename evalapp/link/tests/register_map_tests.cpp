@@ -1,11 +1,15 @@
 // The register map against the register catalogue: every named register is the catalogue entry
-// of that name, and the map names each register once.
+// of that name, and the map names each register once; every named field covers the bits the
+// catalogue's bit names give it on the Read/Write tab.
 #include <gtest/gtest.h>
 
 #include <map>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "evalapp/link/register_catalogue.h"
+#include "evalapp/link/register_fields.h"
 #include "evalapp/link/register_map.h"
 
 namespace qx::app {
@@ -128,6 +132,93 @@ TEST(RegisterMap, NamesEachRegisterOnce)
     for (const Named& n : kMap) {
         const auto [it, fresh] = seen.emplace(n.address, n.name);
         EXPECT_TRUE(fresh) << n.name << " and " << it->second << " share register 0x" << std::hex << int(n.address);
+    }
+}
+
+// The catalogue's bit names of a register.
+const BitNames* bitNamesOf(uint8_t address)
+{
+    for (const CatalogueEntry& e : registerCatalogue())
+        if (e.address == address) return &bitNames(e.bitNames);
+    return nullptr;
+}
+
+// A field beside the bit name (or the stem of the numbered names: "BHVR" for BHVR0..BHVR2) that
+// the catalogue gives each of its bits and, unless the field is one bit of a wider group, neither
+// bit next to it. Left out, as the program reads them other than the catalogue names them: the
+// cycle codes of Dynamic Tmin 2 and their bit in Dynamic Tmin 1, TH5V of Configuration 4, and the
+// 5V, 12V and Vccp extended-resolution bits.
+struct NamedField {
+    uint8_t address;
+    reg::Field field;
+    std::string_view name;
+    bool partOfGroup = false;
+};
+
+std::vector<NamedField> namedFields()
+{
+    std::vector<NamedField> rows = {
+        {reg::Config1, reg::Config1Start, "STRT"},
+        {reg::Config1, reg::Config1CurrentMode, "V*I"},
+        {reg::Config3, reg::PinAlert, "ALERT"},
+        {reg::Config4, reg::PinAlert, "AL2.5V"},
+        {reg::Config3, reg::Config3ThermPin, "PHOT"},
+        {reg::Config4, reg::Config4AinLow, "AinL", true},
+        {reg::DynamicTmin1, reg::DynamicTminEnable[0], "LT"},
+        {reg::DynamicTmin1, reg::DynamicTminEnable[1], "R1T"},
+        {reg::DynamicTmin1, reg::DynamicTminEnable[2], "R2T"},
+        {reg::DynamicTmin1, reg::DynamicTminProchot[0], "PHTL"},
+        {reg::DynamicTmin1, reg::DynamicTminProchot[1], "PHTR1"},
+        {reg::DynamicTmin1, reg::DynamicTminProchot[2], "PHTR2"},
+        {reg::ExtendedResolution2, reg::TemperatureQuarters[0], "LTMP"},
+        {reg::ExtendedResolution2, reg::TemperatureQuarters[1], "TDM1"},
+        {reg::ExtendedResolution2, reg::TemperatureQuarters[2], "TDM2"},
+        {reg::RailLowBits[3].reg, reg::RailLowBits[3].field, "Vcc"},
+        {reg::RailLowBits[4].reg, reg::RailLowBits[4].field, "2.5V"},
+    };
+    constexpr std::string_view kHysteresisOff[kPwmOutputs] = {"Min1", "Min2", "Min3"};
+    constexpr std::string_view kEnhanced[kPwmOutputs] = {"EN1", "EN2", "EN3"};
+    constexpr std::string_view kRampRate[kPwmOutputs] = {"ACOU1", "ACOU2", "ACOU3"};
+    for (size_t n = 0; n < kPwmOutputs; ++n) {
+        rows.push_back({reg::PwmConfig[n], reg::PwmBehaviour, "BHVR"});
+        rows.push_back({reg::PwmConfig[n], reg::PwmInvert, "INV"});
+        rows.push_back({reg::PwmConfig[n], reg::PwmSpinUp, "Spin"});
+        rows.push_back({reg::TrangePwmFrequency[n], reg::Trange, "Range"});
+        rows.push_back({reg::TrangePwmFrequency[n], reg::PwmFrequency, "Freq"});
+        rows.push_back({reg::EnhanceAcoustics1, reg::HysteresisOff[n], kHysteresisOff[n]});
+        rows.push_back({reg::Acoustics[n].reg, reg::Acoustics[n].enhanced, kEnhanced[n]});
+        rows.push_back({reg::Acoustics[n].reg, reg::Acoustics[n].rampRate, kRampRate[n]});
+    }
+    constexpr std::string_view kHysteresis[kZones] = {"HysL", "HysR1", "HysR2"};
+    for (size_t z = 0; z < kZones; ++z)
+        rows.push_back({reg::ZoneHysteresis[z].reg, reg::ZoneHysteresis[z].field, kHysteresis[z]});
+    constexpr std::string_view kPulses[kFans] = {"Fan1", "Fan2", "Fan3", "Fan4"};
+    constexpr std::string_view kTwoWire[kFans] = {"Ain1", "Ain2", "Ain3", "Ain4"};
+    for (size_t f = 0; f < kFans; ++f) {
+        rows.push_back({reg::FanPulsesPerRevolution, reg::FanPulses[f], kPulses[f]});
+        rows.push_back({reg::Config2, reg::Config2TwoWireTach[f], kTwoWire[f]});
+    }
+    return rows;
+}
+
+TEST(RegisterFields, EachFieldCoversTheBitsTheCatalogueNamesForIt)
+{
+    for (const NamedField& f : namedFields()) {
+        SCOPED_TRACE(std::string(f.name));
+        const BitNames* names = bitNamesOf(f.address);
+        ASSERT_NE(names, nullptr);
+        const int mask = f.field.mask;
+        EXPECT_EQ(mask & (1 << f.field.shift), 1 << f.field.shift) << "the shift is not the field's low bit";
+        EXPECT_EQ(mask & ((1 << f.field.shift) - 1), 0) << "bits below the shift";
+        const int beside = ((mask << 1) | (mask >> 1)) & ~mask & 0xFF;
+        for (int b = 0; b < 8; ++b) {
+            const std::string_view name = (*names)[static_cast<size_t>(b)];
+            if ((mask >> b) & 1) {
+                EXPECT_TRUE(name.starts_with(f.name)) << "bit " << b << " is " << name;
+            } else if (((beside >> b) & 1) && !f.partOfGroup) {
+                EXPECT_FALSE(name.starts_with(f.name)) << "bit " << b << " is left out";
+            }
+        }
     }
 }
 
