@@ -1,7 +1,7 @@
 #include "evalapp/mainwindow/gauge_limits.h"
 
 #include "evalapp/link/program.h"
-#include "evalapp/mainwindow/main_form.h"
+#include "evalapp/mainwindow/main_window_parts.h"
 #include "evalapp/ui/handler_boundary.h"
 #include "platform/controls/gauge.h"
 
@@ -20,7 +20,7 @@ bool slidingPointers(int item)
 
 }  // namespace
 
-GaugeLimits::GaugeLimits(MainForm& form, controls::Gauge& gauge, QObject* parent)
+GaugeLimits::GaugeLimits(MainWindowParts& form, controls::Gauge& gauge, QObject* parent)
     : QObject(parent),
       Handlers(form.linkCalls()),
       form_(form),
@@ -166,7 +166,7 @@ void GaugeLimits::limits_gauge_Change()
     if (s_.Link_Medium == 1) writeGaugeStep();
 }
 
-void GaugeLimits::limits_gauge_MouseMove() { form_.setCursor(Qt::PointingHandCursor); }
+void GaugeLimits::limits_gauge_MouseMove() { form_.windowCursor(Qt::PointingHandCursor); }
 
 void GaugeLimits::BarGraph_Move()
 {

@@ -23,13 +23,13 @@ class Gauge;
 
 namespace qx::app {
 
-class MainForm;
+class MainWindowParts;
 struct ProgramState;
 
 class GaugeLimits final : public QObject, public Handlers {
     Q_OBJECT
 public:
-    GaugeLimits(MainForm& form, controls::Gauge& gauge, QObject* parent);
+    GaugeLimits(MainWindowParts& form, controls::Gauge& gauge, QObject* parent);
 
     // The selected item's pointer style: sliding for voltages, plain markers otherwise.
     void Set_Gauge_Pointer();
@@ -64,7 +64,7 @@ private:
     void queueStep(int signal, std::function<void()> handler);
     void writeGaugeStep();
 
-    MainForm& form_;
+    MainWindowParts& form_;
     ProgramState& s_;
     controls::Gauge& gauge_;
     DisplayLimits limits_;

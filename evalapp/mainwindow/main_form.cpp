@@ -159,6 +159,8 @@ void MainForm::visual_timer_Timer() { visualDisplayTab_->visual_timer_Timer(); }
 
 void MainForm::move_mouse_away() { setCursor(Qt::ArrowCursor); }
 
+void MainForm::pollTimer(bool enabled) { visual_timer->Enabled(enabled); }
+
 // ---- Board control -----------------------------------------------------------------------------
 
 void MainForm::Set_Up_Board_Switches() { controlTab_->Set_Up_Board_Switches(); }

@@ -8,6 +8,7 @@
 #include "evalapp/fantools/fan_tools_host.h"
 #include "evalapp/link/board.h"
 #include "evalapp/link/window_registry.h"
+#include "evalapp/mainwindow/main_window_parts.h"
 #include "evalapp/ui/form_timer.h"
 #include "evalapp/ui/program_window.h"
 #include "evalapp/ui/start_up_window.h"
@@ -24,7 +25,11 @@ class ReadWriteTab;
 class VisualDisplayTab;
 class ControlTab;
 
-class MainForm : public QtProgramWindow<QMainWindow>, public BoardDisplay, public StartUpWindow, public FanToolsHost {
+class MainForm : public QtProgramWindow<QMainWindow>,
+                 public BoardDisplay,
+                 public StartUpWindow,
+                 public FanToolsHost,
+                 public MainWindowParts {
     Q_OBJECT
 public:
     static constexpr const char* kName = "MainForm";
@@ -36,7 +41,11 @@ public:
     explicit MainForm(Program& program);
     ~MainForm() override;
 
-    Program& program() { return program_; }
+    // MainWindowParts: what its pieces ask of it.
+    Program& program() override { return program_; }
+    LinkCalls& linkCalls() const override { return QtProgramWindow::linkCalls(); }
+    void windowCursor(Qt::CursorShape shape) override { setCursor(shape); }
+    void pollTimer(bool enabled) override;
 
     // ProgramWindow
     void Form_Load() override;
@@ -63,7 +72,7 @@ public:
     void Show_Board_Panel();
 
     // The window's pointer back to the default.
-    void move_mouse_away();
+    void move_mouse_away() override;
 
     // BoardDisplay: the 2.5V display item with its lamp, and the choice of chart.
     void Show_25V_Item(bool visible) override;

@@ -6,14 +6,14 @@
 
 #include "evalapp/link/program.h"
 #include "evalapp/mainwindow/about_form.h"
-#include "evalapp/mainwindow/main_form.h"
+#include "evalapp/mainwindow/main_window_parts.h"
 #include "evalapp/ui/chip_picture.h"
 #include "evalapp/ui/form_controls.h"
 #include "evalapp/ui/handler_boundary.h"
 
 namespace qx::app {
 
-MainTab::MainTab(MainForm& form) : Handlers(form.linkCalls()), form_(form)
+MainTab::MainTab(MainWindowParts& form) : Handlers(form.linkCalls()), form_(form)
 {
     setObjectName("MainTab");
     Picture1 = new QLabel(this);

@@ -10,12 +10,12 @@ class QPushButton;
 namespace qx::app {
 
 class ClickLabel;
-class MainForm;
+class MainWindowParts;
 
 class MainTab : public QWidget, public Handlers {
     Q_OBJECT
 public:
-    explicit MainTab(MainForm& form);
+    explicit MainTab(MainWindowParts& form);
 
     // Set-up when the tab comes to the front: nothing.
     void Tab_SetUp() {}
@@ -33,7 +33,7 @@ public:
     QPushButton* Command3 = nullptr;  // "About"
 
 private:
-    MainForm& form_;
+    MainWindowParts& form_;
 };
 
 }  // namespace qx::app

@@ -9,7 +9,7 @@
 #include "common/rounding.h"
 #include "evalapp/link/monitoring.h"
 #include "evalapp/link/program.h"
-#include "evalapp/mainwindow/main_form.h"
+#include "evalapp/mainwindow/main_window_parts.h"
 #include "evalapp/ui/handler_boundary.h"
 #include "platform/controls/panel.h"
 #include "platform/controls/slider.h"
@@ -27,7 +27,7 @@ size_t outputIndex(int16_t output)
 
 }  // namespace
 
-PwmSliderPanel::PwmSliderPanel(MainForm& form, QWidget* parent)
+PwmSliderPanel::PwmSliderPanel(MainWindowParts& form, QWidget* parent)
     : QWidget(parent), Handlers(form.linkCalls()), form_(form), program_(form.program()), s_(form.program().state)
 {
     pnlPWM = new controls::Panel(this);
@@ -146,8 +146,8 @@ void PwmSliderPanel::analog_output_slider_Change()
 }
 
 // The poll does not move the slider while the user holds it.
-void PwmSliderPanel::analog_output_slider_MouseDown() { form_.visual_timer->Enabled(false); }
+void PwmSliderPanel::analog_output_slider_MouseDown() { form_.pollTimer(false); }
 
-void PwmSliderPanel::analog_output_slider_MouseUp() { form_.visual_timer->Enabled(true); }
+void PwmSliderPanel::analog_output_slider_MouseUp() { form_.pollTimer(true); }
 
 }  // namespace qx::app

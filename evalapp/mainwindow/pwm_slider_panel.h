@@ -25,7 +25,7 @@ class Slider;
 
 namespace qx::app {
 
-class MainForm;
+class MainWindowParts;
 class Program;
 struct ProgramState;
 struct PwmSample;
@@ -33,7 +33,7 @@ struct PwmSample;
 class PwmSliderPanel final : public QWidget, public Handlers {
     Q_OBJECT
 public:
-    PwmSliderPanel(MainForm& form, QWidget* parent);
+    PwmSliderPanel(MainWindowParts& form, QWidget* parent);
 
     // The panel of PWM output 1..3: the slider when the output is in manual mode, else the text.
     void showOutput(int16_t output);
@@ -58,7 +58,7 @@ public:
 private:
     void writeSliderDuty();
 
-    MainForm& form_;
+    MainWindowParts& form_;
     Program& program_;
     ProgramState& s_;
     int16_t sliderOutput_ = 0;    // the PWM output 1..3 the slider drives; 0 for none
