@@ -161,6 +161,8 @@ void MainForm::move_mouse_away() { setCursor(Qt::ArrowCursor); }
 
 void MainForm::pollTimer(bool enabled) { visual_timer->Enabled(enabled); }
 
+std::string MainForm::thermPeriodText() const { return controlTab_->txtProcTime->text().toStdString(); }
+
 // ---- Board control -----------------------------------------------------------------------------
 
 void MainForm::Set_Up_Board_Switches() { controlTab_->Set_Up_Board_Switches(); }

@@ -46,6 +46,7 @@ public:
     LinkCalls& linkCalls() const override { return QtProgramWindow::linkCalls(); }
     void windowCursor(Qt::CursorShape shape) override { setCursor(shape); }
     void pollTimer(bool enabled) override;
+    std::string thermPeriodText() const override;
 
     // ProgramWindow
     void Form_Load() override;

@@ -1,7 +1,9 @@
-// What the main window's pieces (the Main tab, the gauge's limits, the PWM panel) ask of the window
-// that composes them: the program, the pointer's shape over the window and the poll's timer on and
-// off. MainForm implements it; a piece never includes the whole window.
+// What the main window's pieces (the Main tab, the gauge's limits, the PWM panel, the poll) ask of
+// the window that composes them: the program, the pointer's shape over the window, the poll's timer
+// on and off and the THERM# period the poll measures over. MainForm implements it; a piece never includes the whole window.
 #pragma once
+
+#include <string>
 
 #include <Qt>
 
@@ -21,6 +23,9 @@ public:
     virtual void windowCursor(Qt::CursorShape shape) = 0;
     // The poll (the window's visual_timer) stops or runs again.
     virtual void pollTimer(bool enabled) = 0;
+    // The THERM# measuring period as the user typed it (the "Control " tab's box), read by the poll
+    // on every tick.
+    virtual std::string thermPeriodText() const = 0;
 
 protected:
     ~MainWindowParts() = default;

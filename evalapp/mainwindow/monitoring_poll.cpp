@@ -6,9 +6,8 @@
 #include "common/number_text.h"
 #include "common/rounding.h"
 #include "evalapp/link/program.h"
-#include "evalapp/mainwindow/control_tab.h"
 #include "evalapp/mainwindow/gauge_limits.h"
-#include "evalapp/mainwindow/main_form.h"
+#include "evalapp/mainwindow/main_window_parts.h"
 #include "evalapp/mainwindow/pwm_slider_panel.h"
 #include "evalapp/mainwindow/visual_display_tab.h"
 #include "platform/controls/strip_chart.h"
@@ -23,14 +22,14 @@ float oneDecimal(float value) { return static_cast<float>(roundHalfEven(static_c
 
 }  // namespace
 
-MonitoringPoll::MonitoringPoll(MainForm& form, VisualDisplayTab& tab)
+MonitoringPoll::MonitoringPoll(MainWindowParts& form, VisualDisplayTab& tab)
     : form_(form), tab_(tab), monitor_(form.program().state, form.program().link)
 {
 }
 
 void MonitoringPoll::visual_timer_Timer()
 {
-    const double period = numberOf(form_.controlTab().txtProcTime->text().toStdString());
+    const double period = numberOf(form_.thermPeriodText());
     const MonitoringSample sample = monitor_.tick(period, host::hostClock());
     drawCharts(sample);
     tab_.gaugeLimits().showGaugeReading(sample.readings);

@@ -2,19 +2,19 @@
 // (evalapp/link/monitoring.h: the registers read, the state kept, the sample returned) and draws
 // its sample on the "Visual Display" tab: a point on every chart trace, the gauge's value and
 // caption, the alarm lamps, the PWM panel, the Tmin and operating-point labels, the THERM# label.
-// The THERM# measuring period comes from the "Control" tab's text box.
+// The THERM# measuring period comes from the window (the "Control" tab's text box).
 #pragma once
 
 #include "evalapp/link/monitoring.h"
 
 namespace qx::app {
 
-class MainForm;
+class MainWindowParts;
 class VisualDisplayTab;
 
 class MonitoringPoll {
 public:
-    MonitoringPoll(MainForm& form, VisualDisplayTab& tab);
+    MonitoringPoll(MainWindowParts& form, VisualDisplayTab& tab);
     MonitoringPoll(const MonitoringPoll&) = delete;
     MonitoringPoll& operator=(const MonitoringPoll&) = delete;
 
@@ -29,7 +29,7 @@ private:
     void drawCharts(const MonitoringSample& sample);
     void drawZoneLabels(const ZoneSample& zones);
 
-    MainForm& form_;
+    MainWindowParts& form_;
     VisualDisplayTab& tab_;
     ChipMonitor monitor_;
 };
