@@ -146,6 +146,12 @@ bool visibleInItsWindow(const QWidget* widget)
     return true;
 }
 
+bool visibleNow(const QObject* control)
+{
+    const auto* widget = qobject_cast<const QWidget*>(control);
+    return widget && visibleInItsWindow(widget);
+}
+
 // A program window is loaded while its registry holds it and the program has not ended.
 bool loaded(const QWidget* window)
 {
@@ -163,12 +169,6 @@ bool takesInputNow(const QObject* control, bool wasVisible)
     if (!widget->isEnabled() || (wasVisible && !visibleInItsWindow(widget)) || !loaded(window)) return false;
     const QWidget* modal = QApplication::activeModalWidget();
     return !modal || modal == window || modal->isAncestorOf(widget);
-}
-
-bool visibleNow(const QObject* control)
-{
-    const auto* widget = qobject_cast<const QWidget*>(control);
-    return widget && visibleInItsWindow(widget);
 }
 
 LinkCalls::Control controlOf(const QObject* control, std::function<void()> dropped)

@@ -122,6 +122,7 @@ public:
     OwnerWindow owner;
 };
 
+// Single-shot precise timers of the Qt event loop; the loop blocks until the next one is due.
 class QtTimers final : public Timers {
 public:
     uint64_t callAfter(double seconds, std::function<void()> fn) override
