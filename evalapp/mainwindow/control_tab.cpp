@@ -17,11 +17,10 @@
 #include "evalapp/link/program.h"
 #include "evalapp/link/register_file.h"
 #include "evalapp/mainwindow/log_controls.h"
-#include "evalapp/mainwindow/main_form.h"
+#include "evalapp/mainwindow/main_window_parts.h"
 #include "evalapp/mainwindow/power_vars_form.h"
 #include "evalapp/mainwindow/save_registers_form.h"
 #include "evalapp/mainwindow/switch_access.h"
-#include "evalapp/mainwindow/visual_display_tab.h"
 #include "evalapp/ui/form_controls.h"
 #include "evalapp/ui/handler_boundary.h"
 
@@ -38,10 +37,10 @@ QPushButton* makeButton(QWidget* parent, const char* name, const QString& captio
 
 }  // namespace
 
-ControlTab::ControlTab(MainForm& form)
+ControlTab::ControlTab(MainWindowParts& form, BoardDisplay& display)
     : Handlers(form.linkCalls()), form_(form),
       program_(form.program()),
-      board_(program_.link, program_.Switch_U3, program_.Switch_U4, program_.Switch_U5, program_.Switch_U6, form)
+      board_(program_.link, program_.Switch_U3, program_.Switch_U4, program_.Switch_U5, program_.Switch_U6, display)
 {
     setObjectName("ControlTab");
 
@@ -112,7 +111,8 @@ ControlTab::ControlTab(MainForm& form)
     connect(cmdRecall, &QPushButton::clicked, this,
             handler([this] { recallRegisterFile(program_.state, program_.link); }));
     connect(cmdPowerVariables, &QPushButton::clicked, this, handler([this] { program_.windows.open<frmPowerVars>(); }));
-    new LogControlsView(*this, form_);  // "Make New Log", Check3 and the delay box
+    // "Make New Log", Check3 and the delay box.
+    new LogControlsView(LogControlWidgets{cmdLogStart, MakeLog_CMD, Check3, Text1, Label1, Label13, Label14}, form_, this);
 }
 
 QWidget* ControlTab::buildBoardControl()

@@ -35,14 +35,15 @@ namespace qx::app {
 
 class CheckBox;
 class ClickLabel;
-class MainForm;
+class MainWindowParts;
 class OptionButton;
 class Program;
 
 class ControlTab : public QWidget, public Handlers {
     Q_OBJECT
 public:
-    explicit ControlTab(MainForm& form);
+    // The board panel shows the pin functions' consequences on the main window through display.
+    ControlTab(MainWindowParts& form, BoardDisplay& display);
 
     // Set-up when the tab comes to the front: the THERM# period into its box, then the board
     // controls refreshed from the devices.
@@ -98,7 +99,7 @@ private:
     QWidget* buildVidBits();
     QWidget* buildFileAccess();
 
-    MainForm& form_;
+    MainWindowParts& form_;
     Program& program_;
     BoardPanel board_;
 };

@@ -31,7 +31,7 @@ MainForm::MainForm(Program& program) : QtProgramWindow(program.calls), program_(
     mainTab_ = new MainTab(*this);
     readWriteTab_ = new ReadWriteTab(*this);
     visualDisplayTab_ = new VisualDisplayTab(*this);
-    controlTab_ = new ControlTab(*this);
+    controlTab_ = new ControlTab(*this, *this);
     Main_Form_Tab->addTab(mainTab_, "Main");
     Main_Form_Tab->addTab(readWriteTab_, "Read/Write");
     Main_Form_Tab->addTab(visualDisplayTab_, "Visual Display");
@@ -159,7 +159,17 @@ void MainForm::visual_timer_Timer() { visualDisplayTab_->visual_timer_Timer(); }
 
 void MainForm::move_mouse_away() { setCursor(Qt::ArrowCursor); }
 
+bool MainForm::pollRunning() const { return visual_timer->Enabled(); }
+
 void MainForm::pollTimer(bool enabled) { visual_timer->Enabled(enabled); }
+
+void MainForm::pollInterval(int milliseconds) { visual_timer->Interval(milliseconds); }
+
+void MainForm::readTimer(bool enabled) { Timer3->Enabled(enabled); }
+
+void MainForm::readTimerInterval(int milliseconds) { Timer3->Interval(milliseconds); }
+
+void MainForm::Get_PWM_Values() { visualDisplayTab_->Get_PWM_Values(); }
 
 std::string MainForm::thermPeriodText() const { return controlTab_->txtProcTime->text().toStdString(); }
 
@@ -185,11 +195,7 @@ void MainForm::Show_25V_Item(bool visible)
     visualDisplayTab_->SSPanel11[VisualDisplayTab::k25VItem]->setVisible(visible);
 }
 
-void MainForm::Show_Strip2()
-{
-    visualDisplayTab_->Strip3->hide();
-    visualDisplayTab_->Strip2->show();
-}
+void MainForm::Show_Strip2() { visualDisplayTab_->Show_Strip2(); }
 
 // ---- Unload ------------------------------------------------------------------------------------
 

@@ -45,8 +45,13 @@ public:
     Program& program() override { return program_; }
     LinkCalls& linkCalls() const override { return QtProgramWindow::linkCalls(); }
     void windowCursor(Qt::CursorShape shape) override { setCursor(shape); }
+    bool pollRunning() const override;
     void pollTimer(bool enabled) override;
+    void pollInterval(int milliseconds) override;
+    void readTimer(bool enabled) override;
+    void readTimerInterval(int milliseconds) override;
     std::string thermPeriodText() const override;
+    void Get_PWM_Values() override;
 
     // ProgramWindow
     void Form_Load() override;
@@ -66,8 +71,9 @@ public:
     // The monitoring poll's tick (on the "Visual Display" tab).
     void visual_timer_Timer();
 
-    // Board control (the "Control " tab): the default switch set-up, the Configuration 4 fix-up
-    // of the start-up (StartUpWindow), and the refresh of the tab's controls from the devices.
+    // Board control (the "Control " tab): the default switch set-up (StartUpWindow and
+    // MainWindowParts), the Configuration 4 fix-up of the start-up (StartUpWindow), and the refresh
+    // of the tab's controls from the devices.
     void Set_Up_Board_Switches() override;
     void SetUp_TH5V_Bit() override;
     void Show_Board_Panel();

@@ -1,7 +1,6 @@
 #include "evalapp/mainwindow/monitoring_poll.h"
 
 #include <QLabel>
-#include <QLineEdit>
 
 #include "common/number_text.h"
 #include "common/rounding.h"
@@ -9,7 +8,8 @@
 #include "evalapp/mainwindow/gauge_limits.h"
 #include "evalapp/mainwindow/main_window_parts.h"
 #include "evalapp/mainwindow/pwm_slider_panel.h"
-#include "evalapp/mainwindow/visual_display_tab.h"
+#include "evalapp/mainwindow/visual_display_charts.h"
+#include "platform/controls/lamp.h"
 #include "platform/controls/strip_chart.h"
 #include "platform/host/host.h"
 
@@ -22,8 +22,8 @@ float oneDecimal(float value) { return static_cast<float>(roundHalfEven(static_c
 
 }  // namespace
 
-MonitoringPoll::MonitoringPoll(MainWindowParts& form, VisualDisplayTab& tab)
-    : form_(form), tab_(tab), monitor_(form.program().state, form.program().link)
+MonitoringPoll::MonitoringPoll(MainWindowParts& form, const PollDisplay& display)
+    : form_(form), display_(display), monitor_(form.program().state, form.program().link)
 {
 }
 
@@ -32,31 +32,36 @@ void MonitoringPoll::visual_timer_Timer()
     const double period = numberOf(form_.thermPeriodText());
     const MonitoringSample sample = monitor_.tick(period, host::hostClock());
     drawCharts(sample);
-    tab_.gaugeLimits().showGaugeReading(sample.readings);
-    tab_.showAlarmLamps(sample.lamps);
-    tab_.pwmPanel().showPwmSample(sample.pwm);
+    display_.gauge.showGaugeReading(sample.readings);
+    showAlarmLamps(sample.lamps);
+    display_.pwm.showPwmSample(sample.pwm);
     drawZoneLabels(sample.zones);
+}
+
+void MonitoringPoll::showAlarmLamps(const std::array<bool, kDisplayItems>& lamps)
+{
+    for (size_t i = 0; i < lamps.size(); ++i) display_.lamps[i]->Value(lamps[i]);
 }
 
 void MonitoringPoll::drawCharts(const MonitoringSample& sample)
 {
     const Readings& r = sample.readings;
-    controls::StripChart& strip2 = *tab_.Strip2;
+    controls::StripChart& strip2 = display_.strip2;
     for (int zone = 0; zone < kZones; ++zone)
-        strip2.AddPoint(VisualDisplayTab::kTraceLocal + zone, r.temperature[static_cast<size_t>(zone)]);
-    strip2.AddPoint(VisualDisplayTab::kTracePower, sample.processorPower);
-    strip2.TraceVisible(VisualDisplayTab::kTracePower, sample.currentMode);
+        strip2.AddPoint(ChartIndexes::kTraceLocal + zone, r.temperature[static_cast<size_t>(zone)]);
+    strip2.AddPoint(ChartIndexes::kTracePower, sample.processorPower);
+    strip2.TraceVisible(ChartIndexes::kTracePower, sample.currentMode);
     for (int fan = 0; fan < kFans; ++fan)
-        strip2.AddPoint(VisualDisplayTab::kTraceFan1 + fan, r.fanRpm[static_cast<size_t>(fan)]);
+        strip2.AddPoint(ChartIndexes::kTraceFan1 + fan, r.fanRpm[static_cast<size_t>(fan)]);
 
-    controls::StripChart& strip3 = *tab_.Strip3;
+    controls::StripChart& strip3 = display_.strip3;
     for (int rail = 0; rail < kRails; ++rail) strip3.AddPoint(rail, r.volts[static_cast<size_t>(rail)]);
     // In current-sense mode the processor power takes the 2.5V trace's place.
-    strip3.TraceVisible(VisualDisplayTab::kTrace25V, !sample.currentMode);
+    strip3.TraceVisible(ChartIndexes::kTrace25V, !sample.currentMode);
 
-    strip2.AddPoint(VisualDisplayTab::kTraceTherm, sample.thermPercent);
-    if (sample.thermRead && strip2.TraceVisible(VisualDisplayTab::kTraceTherm)) {
-        strip2.LabelText(VisualDisplayTab::kThermLabel,
+    strip2.AddPoint(ChartIndexes::kTraceTherm, sample.thermPercent);
+    if (sample.thermRead && strip2.TraceVisible(ChartIndexes::kTraceTherm)) {
+        strip2.LabelText(ChartIndexes::kThermLabel,
                          QString::fromStdString("THERM=" + plainNumberText(oneDecimal(sample.thermPercent)) + "%"));
     }
 }
@@ -64,9 +69,9 @@ void MonitoringPoll::drawCharts(const MonitoringSample& sample)
 void MonitoringPoll::drawZoneLabels(const ZoneSample& zones)
 {
     for (size_t z = 0; z < static_cast<size_t>(kZones); ++z) {
-        tab_.lblTmin1[z]->setText(zones.dynamicTmin[z] ? QString::fromStdString(numberText(zones.tmin[z]))
+        display_.tmin[z]->setText(zones.dynamicTmin[z] ? QString::fromStdString(numberText(zones.tmin[z]))
                                                        : "Disabled");
-        tab_.lblTop[z]->setText(QString::fromStdString(numberText(zones.opPoint[z])));
+        display_.opPoint[z]->setText(QString::fromStdString(numberText(zones.opPoint[z])));
     }
 }
 

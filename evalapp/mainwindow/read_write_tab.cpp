@@ -22,7 +22,7 @@
 #include "common/number_text.h"
 #include "evalapp/link/program.h"
 #include "evalapp/link/register_fields.h"
-#include "evalapp/mainwindow/main_form.h"
+#include "evalapp/mainwindow/main_window_parts.h"
 #include "evalapp/ui/form_controls.h"
 #include "evalapp/ui/handler_boundary.h"
 #include "platform/controls/panel.h"
@@ -205,7 +205,7 @@ private:
 
 }  // namespace
 
-ReadWriteTab::ReadWriteTab(MainForm& form) : Handlers(form.linkCalls()), form_(form), program_(form.program())
+ReadWriteTab::ReadWriteTab(MainWindowParts& form) : Handlers(form.linkCalls()), form_(form), program_(form.program())
 {
     setObjectName("ReadWriteTab");
 
@@ -444,7 +444,7 @@ ProgramState& ReadWriteTab::state() { return program_.state; }
 void ReadWriteTab::Tab_SetUp()
 {
     ProgramState& s = state();
-    form_.Timer3->Enabled(SSRibbon5->Value());
+    form_.readTimer(SSRibbon5->Value());
     const int position = s.RW_Tab_Visited == 0 ? 1 : s.Saved_Reg_Index;
     if (s.RW_Tab_Visited == 0) s.Hover_Reg_Index = 1;
     selection_.hover(position);
@@ -468,7 +468,7 @@ void ReadWriteTab::paintList()
     for (int position = 1; position <= kListEntries; ++position) paintEntry(position);
 }
 
-void ReadWriteTab::setCustomPointer() { form_.setCursor(kCustomPointer); }
+void ReadWriteTab::setCustomPointer() { form_.windowCursor(kCustomPointer); }
 
 void ReadWriteTab::read_writedisplaytext_MouseMove(int Index)
 {
@@ -656,14 +656,14 @@ void ReadWriteTab::SSRibbon5_Click()
 {
     const bool on = SSRibbon5->Value();
     if (on) {
-        form_.Timer3->Interval(kContinuousReadInterval);
-        form_.Timer3->Enabled(true);
+        form_.readTimerInterval(kContinuousReadInterval);
+        form_.readTimer(true);
         continuous_reading_label->setText("Continuous Reading is On");
     } else {
-        form_.Timer3->Enabled(false);
+        form_.readTimer(false);
         continuous_reading_label->setText("Continuous Reading is Off");
     }
-    form_.visual_timer->Enabled(on);
+    form_.pollTimer(on);
 }
 
 void ReadWriteTab::Timer3_Timer()

@@ -49,7 +49,7 @@ class TabControl;
 namespace qx::app {
 
 class ClickLabel;
-class MainForm;
+class MainWindowParts;
 class Program;
 struct ProgramState;
 
@@ -58,7 +58,7 @@ class ReadWriteTab : public QWidget, public Handlers {
 public:
     static constexpr int kListEntries = 90;
 
-    explicit ReadWriteTab(MainForm& form);
+    explicit ReadWriteTab(MainWindowParts& form);
 
     // Set-up when the tab comes to the front: Timer3 runs as the continuous-reading toggle says;
     // the first time entry 1 is selected, later the entry last clicked; either way it is read.
@@ -148,7 +148,7 @@ private:
         int16_t written = 0;
     };
 
-    MainForm& form_;
+    MainWindowParts& form_;
     Program& program_;
     RegisterListSelection selection_;
     CurrentRegister current_;

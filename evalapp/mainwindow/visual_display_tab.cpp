@@ -13,7 +13,7 @@
 #include "evalapp/link/register_fields.h"
 #include "evalapp/mainwindow/easy_setup.h"
 #include "evalapp/mainwindow/gauge_limits.h"
-#include "evalapp/mainwindow/main_form.h"
+#include "evalapp/mainwindow/main_window_parts.h"
 #include "evalapp/mainwindow/monitoring_poll.h"
 #include "evalapp/mainwindow/pwm_slider_panel.h"
 #include "evalapp/ui/form_controls.h"
@@ -35,7 +35,7 @@ bool hiddenItem(int item) { return item >= 7 && item <= 9; }
 
 }  // namespace
 
-VisualDisplayTab::VisualDisplayTab(MainForm& form) : Handlers(form.linkCalls()), form_(form), program_(form.program()), s_(form.program().state)
+VisualDisplayTab::VisualDisplayTab(MainWindowParts& form) : Handlers(form.linkCalls()), form_(form), program_(form.program()), s_(form.program().state)
 {
     setObjectName("VisualDisplayTab");
 
@@ -102,7 +102,8 @@ VisualDisplayTab::VisualDisplayTab(MainForm& form) : Handlers(form.linkCalls()),
 
     designStripCharts(*Strip2, *Strip3, kChartSeconds * 1000 / kPollMs);
     gaugeLimits_ = new GaugeLimits(form_, *limits_gauge, this);
-    poll_ = std::make_unique<MonitoringPoll>(form_, *this);
+    poll_ = std::make_unique<MonitoringPoll>(
+        form_, PollDisplay{*Strip2, *Strip3, *gaugeLimits_, *pwmPanel_, SSPanel11, lblTmin1, lblTop});
     connectHandlers();
 }
 
@@ -202,7 +203,7 @@ void VisualDisplayTab::connectHandlers()
 void VisualDisplayTab::Tab_SetUp()
 {
     Set_Channel_Labels();
-    form_.Timer3->Enabled(false);
+    form_.readTimer(false);
     s_.Hover_Reg_Index = 1;
     Set_Power_Mode_Captions();
     pwmPanel_->showOutput(s_.Slider_PWM);
@@ -213,7 +214,7 @@ void VisualDisplayTab::Tab_SetUp()
         Strip2->AxisMin(0, -20);
         Strip2->AxisMax(0, 120);
         s_.Visual_Item = 0;
-        form_.Timer3->Enabled(false);
+        form_.readTimer(false);
         setBackColour(*visualdisplaytext[0], kColourDarkGreen);
         setBackColour(*visualdisplaytext[1], kColourWorkspace);
         setBackColour(*visualdisplaytext[2], kColourWorkspace);
@@ -223,8 +224,8 @@ void VisualDisplayTab::Tab_SetUp()
     // The poll starts when monitoring runs in the chip (Easy Setup, or Configuration 1 STRT),
     // unless a log keeps the poll's state.
     if (!s_.Saved_Visual_Timer) {
-        if (s_.Easy_Setup_Done) form_.visual_timer->Enabled(true);
-        else if (reg::Config1Start.isSet(program_.link.read(reg::Config1))) form_.visual_timer->Enabled(true);
+        if (s_.Easy_Setup_Done) form_.pollTimer(true);
+        else if (reg::Config1Start.isSet(program_.link.read(reg::Config1))) form_.pollTimer(true);
     }
     // Fan 4's pin as THERM# (Configuration 3 PHOT): no fan 4, the THERM# percentage instead.
     const bool thermPin = reg::Config3ThermPin.isSet(program_.link.read(reg::Config3));
@@ -246,7 +247,7 @@ void VisualDisplayTab::Command1_Click()
 {
     writeEasySetupSteps(program_.link);
     form_.Set_Up_Board_Switches();
-    form_.visual_timer->Enabled(true);
+    form_.pollTimer(true);
     s_.Easy_Setup_Done = true;
     visualdisplaytext_Click(0);
 }
@@ -266,8 +267,8 @@ void VisualDisplayTab::visualdisplaytext_Click(int Index)
     // The current is charted with the processor power.
     if (isCurrentItem(Index, s_.Current_Mode)) Show_Strip2();
     if (Index >= 3 && Index <= 6) pwmPanel_->Setup_Fan_Slider(static_cast<int16_t>(Index));
-    form_.visual_timer->Interval(kPollMs);
-    form_.visual_timer->Enabled(true);
+    form_.pollInterval(kPollMs);
+    form_.pollTimer(true);
 }
 
 void VisualDisplayTab::Visual_Channel_Changed()
@@ -282,16 +283,11 @@ void VisualDisplayTab::Update_Visual_Display(int16_t mode)
     gaugeLimits_->showGaugeReading(poll_->monitor().readings());
 }
 
-void VisualDisplayTab::customPointer() { form_.setCursor(Qt::PointingHandCursor); }
+void VisualDisplayTab::customPointer() { form_.windowCursor(Qt::PointingHandCursor); }
 
 // ---- Charts and lamps -----------------------------------------------------------------------------
 
-void VisualDisplayTab::Show_Interrupt_Lamps() { showAlarmLamps(poll_->monitor().readAlarmLamps()); }
-
-void VisualDisplayTab::showAlarmLamps(const std::array<bool, kItems>& lamps)
-{
-    for (size_t i = 0; i < lamps.size(); ++i) SSPanel11[i]->Value(lamps[i]);
-}
+void VisualDisplayTab::Show_Interrupt_Lamps() { poll_->showAlarmLamps(poll_->monitor().readAlarmLamps()); }
 
 void VisualDisplayTab::Set_Channel_Labels()
 {
@@ -306,7 +302,11 @@ void VisualDisplayTab::Set_Channel_Labels()
 
 void VisualDisplayTab::Strip2_RangeChanged() { placeStripMarkers(*Strip2, s_.Strip_Marker_Pos); }
 
-void VisualDisplayTab::Show_Strip2() { form_.Show_Strip2(); }
+void VisualDisplayTab::Show_Strip2()
+{
+    Strip3->hide();
+    Strip2->show();
+}
 
 void VisualDisplayTab::Show_Strip3()
 {

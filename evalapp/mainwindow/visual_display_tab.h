@@ -44,7 +44,7 @@ namespace qx::app {
 
 class ClickLabel;
 class GaugeLimits;
-class MainForm;
+class MainWindowParts;
 class MonitoringPoll;
 class Program;
 class PwmSliderPanel;
@@ -61,7 +61,7 @@ public:
     static constexpr int kPollMs = 10;
     static constexpr int kChartSeconds = 60;
 
-    explicit VisualDisplayTab(MainForm& form);
+    explicit VisualDisplayTab(MainWindowParts& form);
     ~VisualDisplayTab() override;
 
     // Set-up when the tab comes to the front.
@@ -86,7 +86,6 @@ public:
 
     // Charts and lamps.
     void Show_Interrupt_Lamps();
-    void showAlarmLamps(const std::array<bool, kItems>& lamps);
     void Set_Channel_Labels();
     void Strip2_RangeChanged();
     void Show_Strip2();
@@ -129,7 +128,7 @@ private:
     void connectHandlers();
     void customPointer();
 
-    MainForm& form_;
+    MainWindowParts& form_;
     Program& program_;
     ProgramState& s_;
     GaugeLimits* gaugeLimits_ = nullptr;
