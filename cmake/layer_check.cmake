@@ -1,6 +1,7 @@
 # The layer check: every source file's includes against the layers' table (layers.cmake). An
 # include its layer may not use fails the build, naming the file, the include and what the
-# file's layer may include. What each library links is checked against the same table when the
+# file's layer may include; so does an include of a closed header by a file of its layer that its
+# row does not name. What each library links is checked against the same table when the
 # build is configured.
 #
 # Included from the top CMakeLists.txt, qx_add_layer_check() sets up the check: the target
@@ -28,6 +29,23 @@ function(_qx_read_layers)
     set(_qx_allow_${id} "${allowed}" PARENT_SCOPE)
   endforeach()
   set(_qx_layers "${layers}" PARENT_SCOPE)
+endfunction()
+
+# The closed headers: their paths in _qx_closed, who may include each in _qx_includers_<identifier>.
+function(_qx_read_closed_headers)
+  set(headers "")
+  foreach(row IN LISTS QX_CLOSED_HEADERS)
+    if(NOT row MATCHES "^([^: ]+):(.*)$")
+      message(FATAL_ERROR "layers.cmake: a closed header's row is \"header: the files that may include it\", not \"${row}\"")
+    endif()
+    set(header "${CMAKE_MATCH_1}")
+    string(STRIP "${CMAKE_MATCH_2}" includers)
+    separate_arguments(includers UNIX_COMMAND "${includers}")
+    string(MAKE_C_IDENTIFIER "${header}" id)
+    list(APPEND headers "${header}")
+    set(_qx_includers_${id} "${includers}" PARENT_SCOPE)
+  endforeach()
+  set(_qx_closed "${headers}" PARENT_SCOPE)
 endfunction()
 
 # A target's layer: the target's sources, and the header beside each, relative to the source tree.
@@ -213,6 +231,7 @@ endfunction()
 
 function(_qx_check_layers)
   _qx_read_layers()
+  _qx_read_closed_headers()
   set(crossings 0)
   foreach(file IN LISTS QX_LAYER_CHECK_FILES)
     _qx_layer_of("${file}" layer)
@@ -249,6 +268,19 @@ function(_qx_check_layers)
       else()
         continue()
       endif()
+      # A closed header inside its own layer (from another layer the layers' rule speaks).
+      if(path AND "${path}" IN_LIST _qx_closed)
+        string(MAKE_C_IDENTIFIER "${path}" closed)
+        _qx_layer_of("${path}" closedLayer)
+        if(closedLayer STREQUAL layer AND NOT "${file}" IN_LIST _qx_includers_${closed})
+          _qx_line_of("${file}" "${line}" number)
+          string(JOIN " " who ${_qx_includers_${closed}})
+          message(NOTICE "${file}:${number}: error: ${quoted} is a closed header: only ${who} may include it "
+                         "(cmake/layers.cmake)")
+          math(EXPR crossings "${crossings} + 1")
+          continue()
+        endif()
+      endif()
       if(path)
         if("${path}" IN_LIST allowed)
           continue()
@@ -275,7 +307,7 @@ function(_qx_check_layers)
     endforeach()
   endforeach()
   if(crossings GREATER 0)
-    message(FATAL_ERROR "${crossings} include(s) against the direction of the layers")
+    message(FATAL_ERROR "${crossings} include(s) against the direction of the layers or of a closed header")
   endif()
   file(TOUCH "${QX_LAYER_CHECK_STAMP}")
 endfunction()

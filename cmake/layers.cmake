@@ -9,7 +9,8 @@
 # longest folder. An entry of a row is a layer, one file, "QtWidgets" (the Qt Widgets headers) or
 # "*" (anything). Includes outside the source tree other than Qt Widgets are not checked.
 #
-# Checked at build time by layer_check.cmake; every library waits for the check.
+# Checked at build time by layer_check.cmake; every library waits for the check. A closed header
+# (QX_CLOSED_HEADERS, below the table) is one that only the files its row names may include.
 # clang-format off
 set(QX_LAYERS
   "*/tests/:            *"  # the tests and their support sit above every layer
@@ -31,5 +32,17 @@ set(QX_LAYERS
   "evalapp/fantools/:   common/ platform/ platform/controls/ comport/include/ sysinfo/include/ evalapp/link/ evalapp/ui/ qx_fantools_core QtWidgets"
   "evalapp/mainwindow/: common/ platform/ platform/controls/ comport/include/ sysinfo/include/ evalapp/link/ evalapp/ui/ evalapp/fantools/ qx_fantools_core QtWidgets"
   "evalapp/:            common/ platform/ platform/controls/ platform/host/qt/ sim/ comport/include/ sysinfo/include/ evalapp/link/ evalapp/ui/ evalapp/wizard/ evalapp/fantools/ qx_fantools_core evalapp/mainwindow/ QtWidgets"
+)
+
+# Headers that, inside their layer too, only the files named after them may include (tests and
+# benchmarks aside): the main window is the only file that knows its tabs, and each tab is its own
+# header's; the pieces of the main window reach it, and each other, through main_window_parts.h or
+# the values they are handed.
+set(QX_CLOSED_HEADERS
+  "evalapp/mainwindow/main_form.h:           evalapp/mainwindow/main_form.cpp evalapp/main.cpp"
+  "evalapp/mainwindow/main_tab.h:            evalapp/mainwindow/main_form.cpp evalapp/mainwindow/main_tab.cpp"
+  "evalapp/mainwindow/read_write_tab.h:      evalapp/mainwindow/main_form.cpp evalapp/mainwindow/read_write_tab.cpp"
+  "evalapp/mainwindow/visual_display_tab.h:  evalapp/mainwindow/main_form.cpp evalapp/mainwindow/visual_display_tab.cpp"
+  "evalapp/mainwindow/control_tab.h:         evalapp/mainwindow/main_form.cpp evalapp/mainwindow/control_tab.cpp"
 )
 # clang-format on

@@ -40,6 +40,13 @@ set(cases
   "platform/parport/tests/parport_tests.cpp|\"sim/machine.h\"|"
   "tests/support/fake_host.cpp|\"evalapp/ui/form_timer.h\"|"
   "bench/bench_start_up.cpp|\"evalapp/mainwindow/main_form.h\"|"
+  "evalapp/mainwindow/log_controls.cpp|\"evalapp/mainwindow/control_tab.h\"|evalapp/mainwindow/log_controls.cpp:2: error: \"evalapp/mainwindow/control_tab.h\" is a closed header: only evalapp/mainwindow/main_form.cpp evalapp/mainwindow/control_tab.cpp may include it"
+  "evalapp/mainwindow/read_write_tab.h|\"evalapp/mainwindow/main_form.h\"|\"evalapp/mainwindow/main_form.h\" is a closed header: only evalapp/mainwindow/main_form.cpp evalapp/main.cpp may"
+  "evalapp/mainwindow/visual_display_tab.cpp|\"control_tab.h\"|\"control_tab.h\" is a closed header"
+  "evalapp/mainwindow/main_form.cpp|\"evalapp/mainwindow/visual_display_tab.h\"|"
+  "evalapp/mainwindow/visual_display_tab.cpp|\"evalapp/mainwindow/visual_display_tab.h\"|"
+  "evalapp/mainwindow/monitoring_poll.cpp|\"evalapp/mainwindow/main_window_parts.h\"|"
+  "evalapp/tests/monitoring_poll_tests.cpp|\"evalapp/mainwindow/control_tab.h\"|"
 )
 # clang-format on
 
