@@ -35,7 +35,8 @@ bool hiddenItem(int item) { return item >= 7 && item <= 9; }
 
 }  // namespace
 
-VisualDisplayTab::VisualDisplayTab(MainWindowParts& form) : Handlers(form.linkCalls()), form_(form), program_(form.program()), s_(form.program().state)
+VisualDisplayTab::VisualDisplayTab(MainWindowParts& form)
+    : Handlers(form.linkCalls()), form_(form), program_(form.program()), s_(form.program().state)
 {
     setObjectName("VisualDisplayTab");
 
