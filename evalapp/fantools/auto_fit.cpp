@@ -115,6 +115,15 @@ std::optional<std::string> trangeBitsOfStep(float x)
     return std::nullopt;
 }
 
+std::vector<int> keyedFans(const ZoneChart& chart, int firstTrace, bool shown)
+{
+    std::vector<int> fans;
+    if (!shown) return fans;
+    for (int fan = 0; fan < 3; ++fan)
+        if (!chart.traces[static_cast<size_t>(firstTrace + fan)].empty()) fans.push_back(fan);
+    return fans;
+}
+
 double labelFraction(double t) { return 0.13 + (0.83 / 120) * t; }
 
 bool Draw_Fan_Line(ZoneChart& chart, int32_t tlow, int32_t tstart, int32_t t100, int16_t pmin, int trace,

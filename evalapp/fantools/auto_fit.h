@@ -70,6 +70,11 @@ struct ZoneChart {
     std::array<std::optional<std::string>, kChartLabels> labelText;
 };
 
+// The fans (0..2) a chart's key names for its three curves from firstTrace (0: the best-fit or
+// manual lines, kIdealTraces: the ideal lines): those whose curve has points, none while the curves
+// are hidden.
+std::vector<int> keyedFans(const ZoneChart& chart, int firstTrace, bool shown);
+
 // Where a label for temperature t sits, as a fraction of the chart's width.
 double labelFraction(double t);
 

@@ -533,12 +533,14 @@ void frmAutoWiz::chkShowBestFit_Click(int z)
 {
     const auto i = static_cast<size_t>(z);
     for (int t = 0; t < 3; ++t) Strip1[i]->TraceVisible(t, chkShowBestFit[i]->Value() == 1);
+    showKeys(z);
 }
 
 void frmAutoWiz::chkShowIdeal_Click(int z)
 {
     const auto i = static_cast<size_t>(z);
     for (int t = kIdealTraces; t < kIdealTraces + 3; ++t) Strip1[i]->TraceVisible(t, chkShowIdeal[i]->Value() == 1);
+    showKeys(z);
 }
 
 void frmAutoWiz::chkShowTemp_Click(int z)
@@ -607,19 +609,27 @@ void frmAutoWiz::showChart(int z, const ZoneChart& chart)
     strip->ClearAll();
     for (int t = 0; t < kChartTraces; ++t)
         for (const ChartPoint& p : chart.traces[static_cast<size_t>(t)]) strip->AddPoint(t, p.x, p.y);
-    std::vector<QColor> bestFit, ideal;
-    for (size_t n = 0; n < kPwmOutputs; ++n) {
-        if (!chart.traces[n].empty()) bestFit.push_back(kTraceColours[n]);
-        if (!chart.traces[kIdealTraces + n].empty()) ideal.push_back(kTraceColours[kIdealTraces + n]);
-    }
-    keyBestFit[static_cast<size_t>(z)]->Colours(bestFit);
-    keyIdeal[static_cast<size_t>(z)]->Colours(ideal);
+    shownChart_[static_cast<size_t>(z)] = chart;
+    showKeys(z);
     for (int l = 0; l < kChartLabels; ++l) {
         if (const auto& text = chart.labelText[static_cast<size_t>(l)]) strip->LabelText(l, qs(*text));
         if (const auto& pos = chart.labelPosition[static_cast<size_t>(l)])
             markerAt_[static_cast<size_t>(z)][static_cast<size_t>(l)] = *pos;
     }
     placeMarkerLabels(z);
+}
+
+void frmAutoWiz::showKeys(int z)
+{
+    const auto i = static_cast<size_t>(z);
+    auto colours = [this, i](int firstTrace, const CheckBox& shown) {
+        std::vector<QColor> c;
+        for (int fan : keyedFans(shownChart_[i], firstTrace, shown.Value() == 1))
+            c.push_back(kTraceColours[firstTrace + fan]);
+        return c;
+    };
+    keyBestFit[i]->Colours(colours(0, *chkShowBestFit[i]));
+    keyIdeal[i]->Colours(colours(kIdealTraces, *chkShowIdeal[i]));
 }
 
 void frmAutoWiz::placeMarkerLabels(int z)

@@ -114,11 +114,15 @@ private:
     // The marker labels over the full-duty line, each over its temperature as far as the others
     // and the plot's edges allow.
     void placeMarkerLabels(int zone);
+    // The keys under the chart name the colours of the curves it draws.
+    void showKeys(int zone);
 
     Program& program_;
     // Where each zone's marker labels want to stand, as a fraction of the chart's width (none
     // until a redraw sets it).
     std::array<std::array<std::optional<double>, kChartLabels>, kZones> markerAt_{};
+    // Each zone's chart as last drawn, for the keys of its curves.
+    std::array<ZoneChart, kZones> shownChart_{};
     int16_t Chosen_PWM_Min = 0;
     bool applyingRule_ = false;  // a rule is setting controls: their own handlers stand back
 };

@@ -641,6 +641,18 @@ TEST_F(WindowLayoutTest, IdealAndBestFitCurvesDifferInHueAndTheCaptionsShowTheir
         }
     }
 
+    // Curves the user hides leave their key, and come back to it with their curves.
+    w->chkShowIdeal[1]->click();
+    settle();
+    EXPECT_EQ(pixelsIn(w->findChild<QWidget*>("keyIdeal(1)"), colourOf(kIdealTraces)), 0);
+    EXPECT_GE(pixelsIn(w->findChild<QWidget*>("keyBestFit(1)"), colourOf(0)), 10);
+    w->Plot_Fan_Response();  // the chart's once-a-second redraw keeps them hidden
+    settle();
+    EXPECT_EQ(pixelsIn(w->findChild<QWidget*>("keyIdeal(1)"), colourOf(kIdealTraces)), 0);
+    w->chkShowIdeal[1]->click();
+    settle();
+    EXPECT_GE(pixelsIn(w->findChild<QWidget*>("keyIdeal(1)"), colourOf(kIdealTraces)), 10);
+
     w->optManual[1]->Value(true);
     w->Plot_Fan_Response();
     settle();

@@ -88,6 +88,20 @@ TEST(TrangeCodesTest, QuantiseSlopeAtItsThresholdsInSinglePrecision)
     for (const auto& c : cases) EXPECT_EQ(Quantise_Slope(c.x), c.step) << c.x;
 }
 
+// A key names the fans whose curve has points, and none while its curves are hidden.
+TEST(ResponseCurveTest, KeysNameTheFansWhoseCurvesAreDrawn)
+{
+    ZoneChart chart;
+    chart.traces[0] = {{10, 20}, {30, 40}};
+    chart.traces[2] = {{10, 20}};
+    chart.traces[kIdealTraces + 1] = {{10, 20}};
+    chart.traces[kLowLimitTrace] = {{10, 20}};  // a marker line is not a fan's curve
+    EXPECT_EQ(keyedFans(chart, 0, true), (std::vector<int>{0, 2}));
+    EXPECT_EQ(keyedFans(chart, kIdealTraces, true), (std::vector<int>{1}));
+    EXPECT_EQ(keyedFans(chart, 0, false), (std::vector<int>{}));
+    EXPECT_EQ(keyedFans(ZoneChart{}, kIdealTraces, true), (std::vector<int>{}));
+}
+
 TEST(ResponseCurveTest, ManualLineOffMinimumRampAndFull)
 {
     const ZoneChart chart = Plot_Manual_Response(oneFanManual());
