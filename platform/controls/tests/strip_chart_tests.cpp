@@ -356,6 +356,29 @@ TEST_F(StripChartTest, LabelsStandAtAHeightOnTheirAxisOrAtAFractionOfTheChart)
     EXPECT_NEAR(fans->position->pixelPosition().x(), 0.545 * chart.width(), 0.5);
 }
 
+// A label shows while it has text: one added blank appears once given text, and one blanked later
+// leaves no empty box over the traces.
+TEST_F(StripChartTest, ALabelShowsWhileItHasText)
+{
+    const struct {
+        const char* first;
+        const char* then;
+        bool shown;
+    } cases[] = {
+        {"", "Op Point", true}, {" ", "Temp", true}, {"Temp", " ", false}, {"Power", "", false}, {"Temp", "Hi", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.first) + " -> " + c.then);
+        StripChart chart;
+        chart.AddLabel(c.first, 0, 50);
+        chart.LabelText(0, c.then);
+        auto* item = qobject_cast<QCPItemText*>(chart.plot()->item(0));
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->visible(), c.shown);
+        EXPECT_EQ(chart.LabelText(0), c.then);
+    }
+}
+
 // A label stands on a box of the chart's background: a trace passes behind it, never through its
 // text, whether the trace runs across it or up through it, the label on either axis or placed by
 // fractions of the chart. A blank label hides nothing.
