@@ -1,15 +1,21 @@
 // The main window's pieces on their own, each given a small fake of the window around it instead of
 // the main window: the "Read/Write" tab and the "Visual Display" tab run the window's timers, the
-// poll measures THERM# over the period the window gives it on every tick, and the "Control " tab's
-// pin choices show on whatever display it is given.
+// poll measures THERM# over the period the window gives it on every tick, the "Control " tab's pin
+// choices show on whatever display it is given, and the log's controls hold the window's poll.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <unistd.h>
 
 #include "evalapp/link/board.h"
 #include "evalapp/link/link_calls.h"
 #include "evalapp/mainwindow/control_tab.h"
+#include "evalapp/mainwindow/log_controls.h"
 #include "evalapp/mainwindow/main_window_parts.h"
 #include "evalapp/mainwindow/monitoring_poll.h"
 #include "evalapp/mainwindow/read_write_tab.h"
@@ -167,6 +173,42 @@ TEST_F(MainWindowPiecesTest, ControlTabShowsItsPinChoiceOnTheDisplayItIsGiven)
         control<OptionButton>(tab, c.option)->click();
         EXPECT_EQ(display.calls, c.shown);
     }
+}
+
+// A log started from the log's controls runs the window's poll while it writes and has the PWM
+// duty read once before its first row; stopping it puts the poll back as it was.
+TEST_F(MainWindowPiecesTest, LogControlsHoldTheWindowsPollWhileALogRuns)
+{
+    namespace fs = std::filesystem;
+    const fs::path file = fs::temp_directory_path() / ("qx_pieces_log_" + std::to_string(::getpid()) + ".xls");
+    fs::remove(file);
+    QPushButton start, makeLog;
+    CheckBox check3;
+    QLineEdit delay("1");
+    ClickLabel logged, lines, count;
+    LogControlsView view(LogControlWidgets{.cmdLogStart = &start,
+                                           .MakeLog_CMD = &makeLog,
+                                           .Check3 = &check3,
+                                           .Text1 = &delay,
+                                           .Label1 = &logged,
+                                           .Label13 = &lines,
+                                           .Label14 = &count},
+                         window, nullptr);
+
+    host.dialogs.answer(file.string());
+    makeLog.click();
+    ASSERT_TRUE(program().log.logging());
+    EXPECT_TRUE(window.poll);
+    EXPECT_EQ(window.pwmReads, 1);
+    EXPECT_EQ(count.text().trimmed(), "1");  // the first row
+    EXPECT_FALSE(start.isEnabled());
+    ASSERT_TRUE(check3.isEnabled());
+
+    check3.click();  // "Logging to File" unticked
+    EXPECT_FALSE(program().log.logging());
+    EXPECT_FALSE(window.poll);  // as it was before the log
+    EXPECT_TRUE(start.isEnabled());
+    fs::remove(file);
 }
 
 }  // namespace
