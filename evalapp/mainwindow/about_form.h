@@ -29,7 +29,6 @@ public:
     QLabel* lblWarning = nullptr;
     QPushButton* cmdOK = nullptr;
 
-
 private:
     Program& program_;
 };

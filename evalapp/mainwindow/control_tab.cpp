@@ -38,7 +38,7 @@ QPushButton* makeButton(QWidget* parent, const char* name, const QString& captio
 }  // namespace
 
 ControlTab::ControlTab(MainWindowParts& form, BoardDisplay& display)
-    : Handlers(form.linkCalls()),
+    : Handlers(form.program().calls),
       form_(form),
       program_(form.program()),
       board_(program_.link, program_.Switch_U3, program_.Switch_U4, program_.Switch_U5, program_.Switch_U6, display)
@@ -113,8 +113,14 @@ ControlTab::ControlTab(MainWindowParts& form, BoardDisplay& display)
             handler([this] { recallRegisterFile(program_.state, program_.link); }));
     connect(cmdPowerVariables, &QPushButton::clicked, this, handler([this] { program_.windows.open<frmPowerVars>(); }));
     // "Make New Log", Check3 and the delay box.
-    new LogControlsView(LogControlWidgets{cmdLogStart, MakeLog_CMD, Check3, Text1, Label1, Label13, Label14}, form_,
-                        this);
+    new LogControlsView(LogControlWidgets{.cmdLogStart = cmdLogStart,
+                                          .MakeLog_CMD = MakeLog_CMD,
+                                          .Check3 = Check3,
+                                          .Text1 = Text1,
+                                          .Label1 = Label1,
+                                          .Label13 = Label13,
+                                          .Label14 = Label14},
+                        form_, this);
 }
 
 QWidget* ControlTab::buildBoardControl()

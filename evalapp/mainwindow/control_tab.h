@@ -42,7 +42,7 @@ class Program;
 class ControlTab : public QWidget, public Handlers {
     Q_OBJECT
 public:
-    // The board panel shows the pin functions' consequences on the main window through display.
+    // The board panel shows the pin functions' consequences on display (the "Visual Display" tab).
     ControlTab(MainWindowParts& form, BoardDisplay& display);
 
     // Set-up when the tab comes to the front: the THERM# period into its box, then the board

@@ -22,7 +22,7 @@ bool slidingPointers(int item)
 
 GaugeLimits::GaugeLimits(MainWindowParts& form, controls::Gauge& gauge, QObject* parent)
     : QObject(parent),
-      Handlers(form.linkCalls()),
+      Handlers(form.program().calls),
       form_(form),
       s_(form.program().state),
       gauge_(gauge),

@@ -13,7 +13,7 @@
 namespace qx::app {
 
 LogControlsView::LogControlsView(const LogControlWidgets& frame, MainWindowParts& form, QObject* parent)
-    : QObject(parent), Handlers(form.linkCalls()), frame_(frame), form_(form), program_(form.program())
+    : QObject(parent), Handlers(form.program().calls), frame_(frame), form_(form), program_(form.program())
 {
     program_.log.setWindow(this);
     connect(frame_.cmdLogStart, &QPushButton::clicked, this, handler([this] { cmdLogStart_Click(); }));

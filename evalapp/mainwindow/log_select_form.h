@@ -40,7 +40,6 @@ public:
     QPushButton* cmdApply = nullptr;
     QPushButton* cmdCancel = nullptr;
 
-
 private:
     LogSelection selection() const;
     void showSelection(const LogSelection& selection);

@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 
+#include "common/number_text.h"
 #include "evalapp/link/link_calls.h"
 #include "evalapp/link/program.h"
 #include "evalapp/link/register_fields.h"
@@ -31,7 +32,7 @@ MainForm::MainForm(Program& program) : QtProgramWindow(program.calls), program_(
     mainTab_ = new MainTab(*this);
     readWriteTab_ = new ReadWriteTab(*this);
     visualDisplayTab_ = new VisualDisplayTab(*this);
-    controlTab_ = new ControlTab(*this, *this);
+    controlTab_ = new ControlTab(*this, *visualDisplayTab_);
     Main_Form_Tab->addTab(mainTab_, "Main");
     Main_Form_Tab->addTab(readWriteTab_, "Read/Write");
     Main_Form_Tab->addTab(visualDisplayTab_, "Visual Display");
@@ -49,7 +50,7 @@ MainForm::MainForm(Program& program) : QtProgramWindow(program.calls), program_(
             [this] { runLinkTick(*Timer3, [this] { readWriteTab_->Timer3_Timer(); }); });
 
     resize(900, 620);
-    program_.switches.setDisplay(this);
+    program_.switches.setDisplay(visualDisplayTab_);
     // The user changes tabs only once the window is shown, after its load.
     connect(Main_Form_Tab, &controls::TabControl::Click, this,
             selectionHandler(Main_Form_Tab, [this](int previousTab) { Main_Form_Tab_Click(previousTab); }));
@@ -155,9 +156,10 @@ void MainForm::Main_Form_Tab_Click(int /*previousTab*/)
     }
 }
 
-void MainForm::visual_timer_Timer() { visualDisplayTab_->visual_timer_Timer(); }
-
-void MainForm::move_mouse_away() { setCursor(Qt::ArrowCursor); }
+void MainForm::visual_timer_Timer()
+{
+    visualDisplayTab_->visual_timer_Timer(numberOf(controlTab_->txtProcTime->text().toStdString()));
+}
 
 bool MainForm::pollRunning() const { return visual_timer->Enabled(); }
 
@@ -170,8 +172,6 @@ void MainForm::readTimer(bool enabled) { Timer3->Enabled(enabled); }
 void MainForm::readTimerInterval(int milliseconds) { Timer3->Interval(milliseconds); }
 
 void MainForm::Get_PWM_Values() { visualDisplayTab_->Get_PWM_Values(); }
-
-std::string MainForm::thermPeriodText() const { return controlTab_->txtProcTime->text().toStdString(); }
 
 // ---- Board control -----------------------------------------------------------------------------
 
@@ -188,14 +188,6 @@ void MainForm::chkHeat1(int value) { controlTab_->chkHeat1->Value(value); }
 void MainForm::enableConfigFans() { controlTab_->cmdConfigFans->setEnabled(true); }
 
 void MainForm::Show_Board_Panel() { controlTab_->Show_Board_Panel(); }
-
-void MainForm::Show_25V_Item(bool visible)
-{
-    visualDisplayTab_->visualdisplaytext[VisualDisplayTab::k25VItem]->setVisible(visible);
-    visualDisplayTab_->SSPanel11[VisualDisplayTab::k25VItem]->setVisible(visible);
-}
-
-void MainForm::Show_Strip2() { visualDisplayTab_->Show_Strip2(); }
 
 // ---- Unload ------------------------------------------------------------------------------------
 

@@ -26,7 +26,6 @@ class VisualDisplayTab;
 class ControlTab;
 
 class MainForm : public QtProgramWindow<QMainWindow>,
-                 public BoardDisplay,
                  public StartUpWindow,
                  public FanToolsHost,
                  public MainWindowParts {
@@ -43,14 +42,12 @@ public:
 
     // MainWindowParts: what its pieces ask of it.
     Program& program() override { return program_; }
-    LinkCalls& linkCalls() const override { return QtProgramWindow::linkCalls(); }
     void windowCursor(Qt::CursorShape shape) override { setCursor(shape); }
     bool pollRunning() const override;
     void pollTimer(bool enabled) override;
     void pollInterval(int milliseconds) override;
     void readTimer(bool enabled) override;
     void readTimerInterval(int milliseconds) override;
-    std::string thermPeriodText() const override;
     void Get_PWM_Values() override;
 
     // ProgramWindow
@@ -68,7 +65,8 @@ public:
     // The per-tab set-up, run when the user brings another tab to the front.
     void Main_Form_Tab_Click(int previousTab);
 
-    // The monitoring poll's tick (on the "Visual Display" tab).
+    // The monitoring poll's tick (on the "Visual Display" tab), over the THERM# period typed on the
+    // "Control " tab.
     void visual_timer_Timer();
 
     // Board control (the "Control " tab): the default switch set-up (StartUpWindow and
@@ -77,13 +75,6 @@ public:
     void Set_Up_Board_Switches() override;
     void SetUp_TH5V_Bit() override;
     void Show_Board_Panel();
-
-    // The window's pointer back to the default.
-    void move_mouse_away() override;
-
-    // BoardDisplay: the 2.5V display item with its lamp, and the choice of chart.
-    void Show_25V_Item(bool visible) override;
-    void Show_Strip2() override;
 
     // FanToolsHost: the Control tab's controls the fan tools drive.
     void optPROCHOT_Click() override;

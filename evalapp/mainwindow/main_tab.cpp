@@ -13,7 +13,7 @@
 
 namespace qx::app {
 
-MainTab::MainTab(MainWindowParts& form) : Handlers(form.linkCalls()), form_(form)
+MainTab::MainTab(MainWindowParts& form) : Handlers(form.program().calls), form_(form)
 {
     setObjectName("MainTab");
     Picture1 = new QLabel(this);

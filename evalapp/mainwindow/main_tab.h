@@ -1,8 +1,8 @@
 // The "Main" tab: the program's picture, name and version, and the About button.
 #pragma once
 
-#include "evalapp/ui/handler_boundary.h"
 #include <QWidget>
+#include "evalapp/ui/handler_boundary.h"
 
 class QLabel;
 class QPushButton;

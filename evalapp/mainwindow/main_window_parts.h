@@ -1,29 +1,25 @@
-// What the main window's pieces (its four tabs, the gauge's limits, the PWM panel, the poll and the
-// log's controls) ask of the window that composes them: the program, the pointer's shape over the
-// window, the window's two timers (the poll and the continuous register read), the THERM# period
-// the poll measures over, the board's default switch set-up and the PWM panel's duty read again.
+// What the main window's pieces (its four tabs, the gauge's limits, the PWM panel and the log's
+// controls) ask of the window that composes them: the program, the pointer's shape over the window,
+// the window's two timers (the poll and the continuous register read), the board's default switch
+// set-up and the PWM panel's duty read again.
 // MainForm implements it and is the only file that knows every piece; a piece never includes the
 // whole window or another tab, and a test can hand a piece a small fake of this.
 #pragma once
-
-#include <string>
 
 #include <Qt>
 
 namespace qx::app {
 
-class LinkCalls;
 class Program;
 
 class MainWindowParts {
 public:
     virtual Program& program() = 0;
-    virtual LinkCalls& linkCalls() const = 0;
-    // The arrow pointer over the window again, once the pointer has left a control that showed its
-    // own.
-    virtual void move_mouse_away() = 0;
     // The pointer over the window takes this shape.
     virtual void windowCursor(Qt::CursorShape shape) = 0;
+    // The arrow pointer over the window again, once the pointer has left a control that showed its
+    // own.
+    void move_mouse_away() { windowCursor(Qt::ArrowCursor); }
 
     // The poll (the window's visual_timer): running or not, stopped or run again, its period.
     virtual bool pollRunning() const = 0;
@@ -34,9 +30,6 @@ public:
     virtual void readTimer(bool enabled) = 0;
     virtual void readTimerInterval(int milliseconds) = 0;
 
-    // The THERM# measuring period as the user typed it (the "Control " tab's box), read by the poll
-    // on every tick.
-    virtual std::string thermPeriodText() const = 0;
     // The board's switches to their default set-up (the "Control " tab's board panel), as Easy
     // Setup leaves them.
     virtual void Set_Up_Board_Switches() = 0;

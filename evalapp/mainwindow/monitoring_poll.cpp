@@ -6,7 +6,6 @@
 #include "common/rounding.h"
 #include "evalapp/link/program.h"
 #include "evalapp/mainwindow/gauge_limits.h"
-#include "evalapp/mainwindow/main_window_parts.h"
 #include "evalapp/mainwindow/pwm_slider_panel.h"
 #include "evalapp/mainwindow/visual_display_charts.h"
 #include "platform/controls/lamp.h"
@@ -22,15 +21,14 @@ float oneDecimal(float value) { return static_cast<float>(roundHalfEven(static_c
 
 }  // namespace
 
-MonitoringPoll::MonitoringPoll(MainWindowParts& form, const PollDisplay& display)
-    : form_(form), display_(display), monitor_(form.program().state, form.program().link)
+MonitoringPoll::MonitoringPoll(Program& program, const PollDisplay& display)
+    : display_(display), monitor_(program.state, program.link)
 {
 }
 
-void MonitoringPoll::visual_timer_Timer()
+void MonitoringPoll::visual_timer_Timer(double thermPeriodSeconds)
 {
-    const double period = numberOf(form_.thermPeriodText());
-    const MonitoringSample sample = monitor_.tick(period, host::hostClock());
+    const MonitoringSample sample = monitor_.tick(thermPeriodSeconds, host::hostClock());
     drawCharts(sample);
     display_.gauge.showGaugeReading(sample.readings);
     showAlarmLamps(sample.lamps);

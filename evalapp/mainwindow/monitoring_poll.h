@@ -2,8 +2,8 @@
 // (evalapp/link/monitoring.h: the registers read, the state kept, the sample returned) and draws
 // its sample on the "Visual Display" tab's controls, which the tab hands over (PollDisplay): a
 // point on every chart trace, the gauge's value and caption, the alarm lamps, the PWM panel, the
-// Tmin and operating-point labels, the THERM# label. The THERM# measuring period comes from the
-// window (the "Control " tab's text box).
+// Tmin and operating-point labels, the THERM# label. Each tick is given the THERM# measuring period
+// (the "Control " tab's text box, as the main window reads it).
 #pragma once
 
 #include <array>
@@ -21,7 +21,7 @@ class StripChart;
 namespace qx::app {
 
 class GaugeLimits;
-class MainWindowParts;
+class Program;
 class PwmSliderPanel;
 
 // What the poll draws on.
@@ -37,13 +37,13 @@ struct PollDisplay {
 
 class MonitoringPoll {
 public:
-    MonitoringPoll(MainWindowParts& form, const PollDisplay& display);
+    MonitoringPoll(Program& program, const PollDisplay& display);
     MonitoringPoll(const MonitoringPoll&) = delete;
     MonitoringPoll& operator=(const MonitoringPoll&) = delete;
 
     // The tick: temperature, fan, rail, the gauge's value and caption, the alarm lamps, the PWM
     // duty texts, Tmin and operating point, THERM#.
-    void visual_timer_Timer();
+    void visual_timer_Timer(double thermPeriodSeconds);
     // Lamp n lit for an alarm on display item n.
     void showAlarmLamps(const std::array<bool, kDisplayItems>& lamps);
 
@@ -54,7 +54,6 @@ private:
     void drawCharts(const MonitoringSample& sample);
     void drawZoneLabels(const ZoneSample& zones);
 
-    MainWindowParts& form_;
     PollDisplay display_;
     ChipMonitor monitor_;
 };

@@ -35,7 +35,6 @@ public:
     QPushButton* cmdApply = nullptr;
     QPushButton* cmdCancel = nullptr;
 
-
 private:
     Program& program_;
 };

@@ -28,7 +28,7 @@ size_t outputIndex(int16_t output)
 }  // namespace
 
 PwmSliderPanel::PwmSliderPanel(MainWindowParts& form, QWidget* parent)
-    : QWidget(parent), Handlers(form.linkCalls()), form_(form), program_(form.program()), s_(form.program().state)
+    : QWidget(parent), Handlers(form.program().calls), form_(form), program_(form.program()), s_(form.program().state)
 {
     pnlPWM = new controls::Panel(this);
     pnlPWM->setObjectName("pnlPWM");
@@ -65,8 +65,9 @@ PwmSliderPanel::PwmSliderPanel(MainWindowParts& form, QWidget* parent)
     // comes from the user: a tick that moves the slider, or a click on another fan item that runs
     // first, while the step waits for a link call does not change what the step writes, or where.
     for (auto step : {&controls::Slider::Scroll, &controls::Slider::Change})
-        connect(analog_output_slider, step, this,
-                [this] { userStep_ = {sliderOutput_, analog_output_slider->Value()}; });
+        connect(analog_output_slider, step, this, [this] {
+            userStep_ = {sliderOutput_, analog_output_slider->Value()};
+        });
     connect(analog_output_slider, &controls::Slider::Scroll, this,
             dragHandler([this] { analog_output_slider_Scroll(); }));
     connect(analog_output_slider, &controls::Slider::Change, this,

@@ -11,8 +11,8 @@
 // under the user.
 #pragma once
 
-#include "evalapp/ui/handler_boundary.h"
 #include <cstdint>
+#include "evalapp/ui/handler_boundary.h"
 
 #include <QWidget>
 
@@ -61,7 +61,7 @@ private:
     MainWindowParts& form_;
     Program& program_;
     ProgramState& s_;
-    int16_t sliderOutput_ = 0;    // the PWM output 1..3 the slider drives; 0 for none
+    int16_t sliderOutput_ = 0;  // the PWM output 1..3 the slider drives; 0 for none
     // The slider's last step as the user left it: the output it drove and its position.
     struct UserStep {
         int16_t output = 0;

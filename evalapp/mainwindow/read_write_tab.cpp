@@ -205,7 +205,8 @@ private:
 
 }  // namespace
 
-ReadWriteTab::ReadWriteTab(MainWindowParts& form) : Handlers(form.linkCalls()), form_(form), program_(form.program())
+ReadWriteTab::ReadWriteTab(MainWindowParts& form)
+    : Handlers(form.program().calls), form_(form), program_(form.program())
 {
     setObjectName("ReadWriteTab");
 

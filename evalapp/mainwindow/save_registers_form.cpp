@@ -18,7 +18,8 @@
 
 namespace qx::app {
 
-frmSaveReg::frmSaveReg(Program& program) : QtProgramWindow(program.calls), program_(program), save_(program.state, program.link)
+frmSaveReg::frmSaveReg(Program& program)
+    : QtProgramWindow(program.calls), program_(program), save_(program.state, program.link)
 {
     setObjectName(kName);
     setWindowTitle("Register Contents");

@@ -40,7 +40,9 @@ void LampShape::paintEvent(QPaintEvent*)
 }
 
 frmSwitchAccess::frmSwitchAccess(Program& program)
-    : QtProgramWindow(program.calls), program_(program), switches_(program.Switch_U3, program.Switch_U4, program.Switch_U5, program.Switch_U6)
+    : QtProgramWindow(program.calls),
+      program_(program),
+      switches_(program.Switch_U3, program.Switch_U4, program.Switch_U5, program.Switch_U6)
 {
     setObjectName(kName);
     setWindowTitle("Switch Control");

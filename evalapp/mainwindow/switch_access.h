@@ -55,7 +55,6 @@ public:
     QPushButton* ReadAllCMD = nullptr;
     QTabWidget* SSTab1 = nullptr;
 
-
 private:
     void showLamps();
 

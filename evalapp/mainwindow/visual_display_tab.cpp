@@ -36,7 +36,7 @@ bool hiddenItem(int item) { return item >= 7 && item <= 9; }
 }  // namespace
 
 VisualDisplayTab::VisualDisplayTab(MainWindowParts& form)
-    : Handlers(form.linkCalls()), form_(form), program_(form.program()), s_(form.program().state)
+    : Handlers(form.program().calls), form_(form), program_(form.program()), s_(form.program().state)
 {
     setObjectName("VisualDisplayTab");
 
@@ -103,8 +103,13 @@ VisualDisplayTab::VisualDisplayTab(MainWindowParts& form)
 
     designStripCharts(*Strip2, *Strip3, kChartSeconds * 1000 / kPollMs);
     gaugeLimits_ = new GaugeLimits(form_, *limits_gauge, this);
-    poll_ = std::make_unique<MonitoringPoll>(
-        form_, PollDisplay{*Strip2, *Strip3, *gaugeLimits_, *pwmPanel_, SSPanel11, lblTmin1, lblTop});
+    poll_ = std::make_unique<MonitoringPoll>(program_, PollDisplay{.strip2 = *Strip2,
+                                                                   .strip3 = *Strip3,
+                                                                   .gauge = *gaugeLimits_,
+                                                                   .pwm = *pwmPanel_,
+                                                                   .lamps = SSPanel11,
+                                                                   .tmin = lblTmin1,
+                                                                   .opPoint = lblTop});
     connectHandlers();
 }
 
@@ -303,6 +308,12 @@ void VisualDisplayTab::Set_Channel_Labels()
 
 void VisualDisplayTab::Strip2_RangeChanged() { placeStripMarkers(*Strip2, s_.Strip_Marker_Pos); }
 
+void VisualDisplayTab::Show_25V_Item(bool visible)
+{
+    visualdisplaytext[k25VItem]->setVisible(visible);
+    SSPanel11[k25VItem]->setVisible(visible);
+}
+
 void VisualDisplayTab::Show_Strip2()
 {
     Strip3->hide();
@@ -319,6 +330,6 @@ void VisualDisplayTab::Show_Strip3()
 
 void VisualDisplayTab::Get_PWM_Values() { pwmPanel_->showPwmSample(poll_->monitor().readPwmDuty()); }
 
-void VisualDisplayTab::visual_timer_Timer() { poll_->visual_timer_Timer(); }
+void VisualDisplayTab::visual_timer_Timer(double thermPeriodSeconds) { poll_->visual_timer_Timer(thermPeriodSeconds); }
 
 }  // namespace qx::app

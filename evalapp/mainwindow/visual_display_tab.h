@@ -25,6 +25,7 @@
 
 #include <QWidget>
 
+#include "evalapp/link/board.h"
 #include "evalapp/link/display_items.h"
 #include "evalapp/mainwindow/visual_display_charts.h"
 #include "evalapp/ui/handler_boundary.h"
@@ -50,7 +51,7 @@ class Program;
 class PwmSliderPanel;
 struct ProgramState;
 
-class VisualDisplayTab : public QWidget, public ChartIndexes, public Handlers {
+class VisualDisplayTab : public QWidget, public ChartIndexes, public Handlers, public BoardDisplay {
     Q_OBJECT
 public:
     static constexpr int kItems = kDisplayItems;
@@ -88,17 +89,18 @@ public:
     void Show_Interrupt_Lamps();
     void Set_Channel_Labels();
     void Strip2_RangeChanged();
-    void Show_Strip2();
+    // BoardDisplay: the 2.5V display item with its lamp; the temperature and fan chart in front.
+    void Show_25V_Item(bool visible) override;
+    void Show_Strip2() override;
     void Show_Strip3();
 
     // The PWM panel's output duty, read by the poll's next PWM step.
     void Get_PWM_Values();
 
-    // The monitoring poll's tick (the main window's visual_timer).
-    void visual_timer_Timer();
+    // The monitoring poll's tick (the main window's visual_timer), THERM# measured over the period
+    // given.
+    void visual_timer_Timer(double thermPeriodSeconds);
     MonitoringPoll& poll() { return *poll_; }
-    GaugeLimits& gaugeLimits() { return *gaugeLimits_; }
-    PwmSliderPanel& pwmPanel() { return *pwmPanel_; }
 
     std::array<ClickLabel*, kItems> visualdisplaytext{};
     std::array<controls::Lamp*, kItems> SSPanel11{};

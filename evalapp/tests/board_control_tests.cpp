@@ -90,7 +90,7 @@ TEST_F(BoardControlTest, PinFunctionOptionsSetTheChipBitAndTheSwitches)
         SCOPED_TRACE(c.option);
         main = &startUp();
         board().chip().poke(c.reg, c.before);
-        main->Show_25V_Item(!c.shows25V);
+        main->visualDisplayTab().Show_25V_Item(!c.shows25V);
         showVoltageChart();
         clearBus();
 
@@ -264,7 +264,7 @@ TEST_F(BoardControlTest, DefaultSwitchSetUp)
         board().chip().poke(0x7D, c.config4);
         for (int letter : {G, H}) program().Switch_U3.Status(letter, c.u3GhClosed);
         for (int letter = A; letter <= H; ++letter) program().Switch_U6.Status(letter, true);  // U6 keeps all but D, E
-        main->Show_25V_Item(!c.shows25V);
+        main->visualDisplayTab().Show_25V_Item(!c.shows25V);
         showVoltageChart();
         clearBus();
         main->Set_Up_Board_Switches();
@@ -279,7 +279,7 @@ TEST_F(BoardControlTest, DefaultSwitchSetUp)
 TEST_F(BoardControlTest, ConfigurationFourFixUpClearsBit1WithItsHooks)
 {
     board().chip().poke(0x7D, 0x07);
-    main->Show_25V_Item(true);
+    main->visualDisplayTab().Show_25V_Item(true);
     clearBus();
     main->SetUp_TH5V_Bit();
     EXPECT_EQ(board().chip().peek(0x7D), 0x05);

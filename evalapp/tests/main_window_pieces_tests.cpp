@@ -14,6 +14,7 @@
 
 #include "evalapp/link/board.h"
 #include "evalapp/link/link_calls.h"
+#include "evalapp/link/tests/program_on_board.h"
 #include "evalapp/mainwindow/control_tab.h"
 #include "evalapp/mainwindow/log_controls.h"
 #include "evalapp/mainwindow/main_window_parts.h"
@@ -35,15 +36,12 @@ public:
     explicit FakeWindow(Program& program) : program_(program) {}
 
     Program& program() override { return program_; }
-    LinkCalls& linkCalls() const override { return program_.calls; }
-    void move_mouse_away() override { cursor = Qt::ArrowCursor; }
     void windowCursor(Qt::CursorShape shape) override { cursor = shape; }
     bool pollRunning() const override { return poll; }
     void pollTimer(bool enabled) override { poll = enabled; }
     void pollInterval(int milliseconds) override { pollMs = milliseconds; }
     void readTimer(bool enabled) override { read = enabled; }
     void readTimerInterval(int milliseconds) override { readMs = milliseconds; }
-    std::string thermPeriodText() const override { return thermPeriod; }
     void Set_Up_Board_Switches() override { ++boardSetUps; }
     void Get_PWM_Values() override { ++pwmReads; }
 
@@ -52,20 +50,11 @@ public:
     int pollMs = 50;
     bool read = true;
     int readMs = 0;
-    std::string thermPeriod = "1";
     int boardSetUps = 0;
     int pwmReads = 0;
 
 private:
     Program& program_;
-};
-
-// The board display as the "Control " tab's board panel drives it.
-class FakeDisplay final : public BoardDisplay {
-public:
-    void Show_25V_Item(bool visible) override { calls.push_back(visible ? "2.5V shown" : "2.5V hidden"); }
-    void Show_Strip2() override { calls.push_back("Strip2"); }
-    std::vector<std::string> calls;
 };
 
 class MainWindowPiecesTest : public testing::AppTest {
@@ -81,11 +70,11 @@ protected:
         program().Switch_U6.DeviceAddress(switchAddress(SwitchDevice::U6));
     }
 
-    // Whether the poll's tick read the THERM# count (0x79).
-    bool tickReadsThermCount(MonitoringPoll& poll)
+    // Whether the poll's tick over this THERM# period read the THERM# count (0x79).
+    bool tickReadsThermCount(MonitoringPoll& poll, double period)
     {
         clearBus();
-        poll.visual_timer_Timer();
+        poll.visual_timer_Timer(period);
         for (const std::string& t : busTransfers())
             if (t.rfind("5C[79]->", 0) == 0) return true;
         return false;
@@ -137,35 +126,33 @@ TEST_F(MainWindowPiecesTest, VisualDisplayTabAsksTheWindowForTimersSwitchesAndPo
     EXPECT_EQ(window.cursor, Qt::ArrowCursor);
 }
 
-// The poll takes the THERM# period from the window on every tick: the count is read at once, not
-// again within the period, and at once when the window's period shrinks below the time passed.
-TEST_F(MainWindowPiecesTest, PollMeasuresThermOverThePeriodTheWindowGivesEachTick)
+// The poll measures THERM# over the period each tick is given: the count is read at once, not
+// again within the period, and at once when a shorter period has passed.
+TEST_F(MainWindowPiecesTest, PollMeasuresThermOverThePeriodEachTickIsGiven)
 {
     VisualDisplayTab tab(window);
     MonitoringPoll& poll = tab.poll();
-    EXPECT_TRUE(tickReadsThermCount(poll));
+    EXPECT_TRUE(tickReadsThermCount(poll, 1));
     host.clock.advance(0.5);
-    EXPECT_FALSE(tickReadsThermCount(poll));
-    window.thermPeriod = "0.25";
+    EXPECT_FALSE(tickReadsThermCount(poll, 1));
     host.clock.advance(0.3);
-    EXPECT_TRUE(tickReadsThermCount(poll));
-    window.thermPeriod = "5";
+    EXPECT_TRUE(tickReadsThermCount(poll, 0.25));
     host.clock.advance(2.0);
-    EXPECT_FALSE(tickReadsThermCount(poll));
+    EXPECT_FALSE(tickReadsThermCount(poll, 5));
 }
 
 // The SMBAlert/2.5V pin's choice shows on the display the tab is given: the 2.5V input shows its
 // item; SMBALERT hides it and brings the temperature chart back.
 TEST_F(MainWindowPiecesTest, ControlTabShowsItsPinChoiceOnTheDisplayItIsGiven)
 {
-    FakeDisplay display;
+    testing::RecordingDisplay display(program().calls);
     ControlTab tab(window, display);
     const struct {
         const char* option;
         std::vector<std::string> shown;
     } cases[] = {
         {"optTach4", {"2.5V shown"}},
-        {"optPROCHOT", {"2.5V hidden", "Strip2"}},
+        {"optPROCHOT", {"2.5V hidden", "Strip2 shown"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.option);

@@ -18,7 +18,6 @@ public:
 
     explicit LineKey(QWidget* parent = nullptr);
 
-    const std::vector<QColor>& Colours() const { return colours_; }
     void Colours(const std::vector<QColor>& colours);
 
     QSize sizeHint() const override;

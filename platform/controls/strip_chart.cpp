@@ -24,6 +24,8 @@ namespace {
 // A trace's block holds its history and one batch more; the oldest points go a batch at a time,
 // so that each append stays cheap.
 constexpr int kBlockPoints = StripChart::kHistoryPoints + StripChart::kHistoryBatch;
+// The colour the chart is drawn on, under the traces and the labels' boxes.
+const QColor kBackground = Qt::white;
 constexpr int kArrowWidth = 11;
 constexpr int kArrowHeight = 12;
 constexpr int kArrowSlack = 3;
@@ -233,7 +235,7 @@ StripChart::StripChart(QWidget* parent) : QWidget(parent), d_(std::make_unique<I
     plot.setNotAntialiasedElements(QCP::aePlottables | QCP::aeGrid | QCP::aeSubGrid | QCP::aeAxes);
     plot.xAxis->setTickLabels(false);
     plot.yAxis2->setVisible(false);
-    plot.setBackground(QBrush(background()));
+    plot.setBackground(QBrush(kBackground));
     // The ticks of the value axes point out of the plot: inside it, the tick at an end of the
     // range would stand beside the zoom arrow there, like a stray character.
     for (QCPAxis* axis : {plot.yAxis, plot.yAxis2}) {
@@ -255,8 +257,6 @@ StripChart::StripChart(QWidget* parent) : QWidget(parent), d_(std::make_unique<I
 StripChart::~StripChart() = default;
 
 QCustomPlot* StripChart::plot() const { return d_->plot; }
-
-QColor StripChart::background() { return Qt::white; }
 
 int StripChart::AddTrace(int axis, const QColor& colour)
 {
@@ -291,7 +291,7 @@ int StripChart::AddLabel(const QString& text, int axis, double position, const Q
     item->setText(text);
     item->setVisible(!blank(text));
     item->setColor(colour);
-    item->setBrush(QBrush(background()));
+    item->setBrush(QBrush(kBackground));
     item->setPadding(QMargins(kLabelPadding, 0, kLabelPadding, 0));
     item->setSelectable(false);
     item->position->setAxes(d_->plot->xAxis, d_->valueAxis(axis));

@@ -88,9 +88,6 @@ public:
     // Horizontal position as a fraction of the chart's width (0 left edge, 1 right edge).
     void LabelLeftFraction(int label, double fraction);
 
-    // The colour the chart is drawn on, under the traces and the labels.
-    static QColor background();
-
     // Draws what changed now, as the end of the redraw interval does (the widget repaints at the
     // message loop's next turn).
     void redraw();
