@@ -34,8 +34,8 @@ set(QX_LAYERS
   "evalapp/:            common/ platform/ platform/controls/ platform/host/qt/ sim/ comport/include/ sysinfo/include/ evalapp/link/ evalapp/ui/ evalapp/wizard/ evalapp/fantools/ qx_fantools_core evalapp/mainwindow/ QtWidgets"
 )
 
-# Headers that, inside their layer too, only the files named after them may include (tests and
-# benchmarks aside): the main window is the only file that knows its tabs, and each tab is its own
+# Headers that only the files named after them may include, wherever the layers would allow it
+# (tests and benchmarks aside): the main window is the only file that knows its tabs, and each tab is its own
 # header's; the pieces of the main window reach it, and each other, through main_window_parts.h or
 # the values they are handed.
 set(QX_CLOSED_HEADERS

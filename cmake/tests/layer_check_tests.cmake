@@ -47,6 +47,9 @@ set(cases
   "evalapp/mainwindow/visual_display_tab.cpp|\"evalapp/mainwindow/visual_display_tab.h\"|"
   "evalapp/mainwindow/monitoring_poll.cpp|\"evalapp/mainwindow/main_window_parts.h\"|"
   "evalapp/tests/monitoring_poll_tests.cpp|\"evalapp/mainwindow/control_tab.h\"|"
+  "evalapp/main.cpp|\"evalapp/mainwindow/control_tab.h\"|\"evalapp/mainwindow/control_tab.h\" is a closed header"
+  "evalapp/mainwindow/log_controls.cpp|\"evalapp/mainwindow/../mainwindow/control_tab.h\"|is a closed header"
+  "evalapp/link/board.cpp|\"evalapp/link/../mainwindow/main_form.h\"|\\(evalapp/mainwindow/\\) crosses the layers: evalapp/link/"
 )
 # clang-format on
 
