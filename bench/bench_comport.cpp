@@ -5,8 +5,8 @@
 // simulated board.
 //
 // BM_PortReadEngineOnly runs PortRead on a port that only counts its accesses, so the time is the
-// engine's own. A real port access takes about 1 us, so a PortRead (about 157 accesses) cannot
-// beat about 157 us. Target: the engine's own processor time at most 0.75 us a read (half a
+// engine's own. A real port access takes about 1 us, so a PortRead (about 159 accesses) cannot
+// beat about 159 us. Target: the engine's own processor time at most 0.75 us a read (half a
 // percent of that port time); "of_target" is the processor time a read took as a share of the
 // 0.75 us, "engine_share" as a share of the port time (the CPU column is the process's processor
 // time).

@@ -28,7 +28,6 @@
 // Targets: monitoring alone at most 5 % of one core; a log at most 5 % of one core above
 // monitoring alone. It prints each share, the targets and their ratios, and exits with 1 when a
 // share is above its target.
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <array>
@@ -47,6 +46,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "bench/processor_time.h"
 #include "bench/program_on_board.h"
 #include "common/number_text.h"
 #include "evalapp/mainwindow/control_tab.h"
@@ -68,14 +68,6 @@ constexpr double kTargetLogExtra = 0.05;  // a log, above monitoring alone, of o
 constexpr double kDefaultSeconds = 30;
 constexpr int kSlices = 10;
 constexpr double kSettleSeconds = 0.5;
-
-double processorSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec * 1e-6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
 
 double wallSeconds() { return qx::host::hostClock().monotonicSeconds(); }
 
@@ -130,10 +122,10 @@ public:
         runFor(kSettleSeconds);
         const long rows0 = rowsLogged();
         const long ticks0 = ticks_;
-        const double cpu0 = processorSeconds();
+        const double cpu0 = qx::bench::processSeconds();
         const double wall0 = wallSeconds();
         runFor(seconds);
-        c.cpu += processorSeconds() - cpu0;
+        c.cpu += qx::bench::processSeconds() - cpu0;
         c.wall += wallSeconds() - wall0;
         c.ticks += ticks_ - ticks0;
         if (c.delay) {
