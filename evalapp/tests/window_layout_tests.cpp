@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <set>
 #include <optional>
 #include <string>
 #include <vector>
@@ -219,7 +220,8 @@ TEST_F(WindowLayoutTest, EveryWindowAndTabKeepsTheLayoutRules)
 // shows inside it.
 TEST_F(WindowLayoutTest, NoChartLabelIsCrossedByATrace)
 {
-    testing::tourEveryWindow(*this, [](QWidget& window, const std::string& name) {
+    std::set<std::string> checked;  // the charts whose labels were looked at
+    testing::tourEveryWindow(*this, [&checked](QWidget& window, const std::string& name) {
         for (controls::StripChart* chart : window.findChildren<controls::StripChart*>()) {
             if (!chart->isVisibleTo(&window)) continue;
             SCOPED_TRACE(name + ", " + chart->objectName().toStdString());
@@ -240,6 +242,7 @@ TEST_F(WindowLayoutTest, NoChartLabelIsCrossedByATrace)
                 auto* label = qobject_cast<QCPItemText*>(plot.item(i));
                 if (!label || !label->visible() || label->text().trimmed().isEmpty()) continue;
                 SCOPED_TRACE(label->text().toStdString());
+                checked.insert(chart->objectName().toStdString());
                 EXPECT_EQ(label->brush().style(), Qt::SolidPattern);
                 EXPECT_EQ(label->brush().color(), background);
                 EXPECT_GT(label->layer()->index(), topTraceLayer);
@@ -259,6 +262,9 @@ TEST_F(WindowLayoutTest, NoChartLabelIsCrossedByATrace)
             }
         }
     });
+    // The tour shows labels on the main window's charts, the demo's and the response charts.
+    for (const char* chart : {"Strip2", "Strip3", "stpOpPoint", "Strip1(1)"})
+        EXPECT_EQ(checked.count(chart), 1u) << "no label of " << chart << " was checked";
 }
 
 // A window opens over the main window, as near its middle as the main window's screen allows,
@@ -271,14 +277,19 @@ TEST_F(WindowLayoutTest, EveryWindowOpensWhollyOnTheMainWindowsScreenOverTheMain
     testing::tourEveryWindow(*this, [this, &opened](QWidget& window, const std::string& name) {
         SCOPED_TRACE(name);
         const auto [first, isFirst] = opened.try_emplace(window.objectName().toStdString(), window.frameGeometry());
-        if (!isFirst && first->second.size() != window.frameGeometry().size()) {
-            EXPECT_EQ(window.frameGeometry().topLeft(), first->second.topLeft());
-            return;
-        }
         const QWidget* main = program().windows.find<MainForm>();
         const bool overMain = main && main != &window;
         const QRect screen = (overMain ? main->screen() : QGuiApplication::primaryScreen())->availableGeometry();
         const QRect frame = window.frameGeometry();
+        if (!isFirst && first->second.size() != frame.size()) {
+            EXPECT_EQ(frame.topLeft(), first->second.topLeft());
+            // Still wholly on the screen, or its top left corner when it is larger than the screen.
+            if (frame.width() <= screen.width() && frame.height() <= screen.height())
+                EXPECT_TRUE(screen.contains(frame)) << "grown beyond the screen";
+            else
+                EXPECT_TRUE(screen.contains(frame.topLeft()));
+            return;
+        }
         const QPoint middle = overMain ? main->frameGeometry().center() : screen.center();
         auto expected = [](int centre, int size, int low, int high) {
             if (size > high - low + 1) return low;
