@@ -251,9 +251,10 @@ int main(int argc, char** argv)
     for (const Case& c : cases) {
         if (!c.chosen || !c.delay) continue;
         const double extra = c.share() - alone.share();
-        std::printf("%s (delay \"%s\"): %+.2f %% of one core above monitoring alone, target %.2f %%, ratio to "
-                    "target %.2f\n",
-                    c.name, c.delay, extra * 100, kTargetLogExtra * 100, extra / kTargetLogExtra);
+        std::printf(
+            "%s (delay \"%s\"): %+.2f %% of one core above monitoring alone, target %.2f %%, ratio to "
+            "target %.2f\n",
+            c.name, c.delay, extra * 100, kTargetLogExtra * 100, extra / kTargetLogExtra);
         met = met && extra <= kTargetLogExtra;
     }
     std::fflush(stdout);

@@ -245,8 +245,8 @@ QWidget* frmAutoWiz::buildZone(int z)
     chart->XRange(0, 120);
     // Above the full-duty line, room for the marker labels' rows.
     chart->AxisMax(0, kChartTop);
-    const char* labels[kChartLabels] = {"PWM %",    "Temperature ", "Fan1",   "Fan2", "Fan3",
-                                        "Hi Limit", "Lo Limit",     "ThermR", " ",    " "};
+    const char* labels[kChartLabels] = {"PWM %",    "Temperature ", kFanNames[0], kFanNames[1], kFanNames[2],
+                                        "Hi Limit", "Lo Limit",     "ThermR",     " ",          " "};
     // The fans' names in their lines' colours: the chart's legend.
     for (int l = 0; l < kChartLabels; ++l)
         chart->AddLabel(labels[l], 0, l < 5 ? 95 - 6 * l : 104,

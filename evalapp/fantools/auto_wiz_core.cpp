@@ -27,15 +27,15 @@ std::optional<int16_t> rounded16(const std::string& text)
     return static_cast<int16_t>(r);
 }
 
-// A temperature box's text one degree further on. A number beyond the 16-bit range the Apply
-// takes (an infinity too) steps to the nearest end of that range instead: up there a step of one
-// may not change the text at all ("1E+16" less one is "1E+16"), so the step always leaves the
-// number it started from behind.
+// A temperature box's text a step further on in the step's direction: one degree, or, where one
+// degree no longer changes the 15 significant digits a text keeps ("1E+16" less one is "1E+16"),
+// one unit of the 15th digit, so the step always leaves its number behind. An infinity has no
+// number beyond it: it becomes the nearest end of the 16-bit range the Apply takes.
 std::string steppedTemp(const std::string& text, double step)
 {
     const double v = numberOf(text);
-    if (!rounded16(text)) return plainNumberText(std::clamp(v, -32768.0, 32767.0));
-    return plainNumberText(v + step);
+    if (std::isinf(v)) return plainNumberText(std::clamp(v, -32768.0, 32767.0));
+    return plainNumberText(v + step * std::max(1.0, std::abs(v) * 1e-14));
 }
 
 }  // namespace

@@ -82,9 +82,10 @@ UseFix fixSelected(UseFix s, int fix);
 
 // The temperature boxes after a change of the minimum (changedMin) or the maximum: texts are
 // compared as texts; the middle moves one degree away from the changed one, then the changed one
-// steps one degree off the other end (and the middle away from it again when they meet). A step
-// from a number beyond the 16-bit range the Apply takes lands on that range's nearest end
-// (-32768 or 32767), so Min and Max always end apart, whatever their texts.
+// steps one degree off the other end (and the middle away from it again when they meet). Where one
+// degree no longer changes a text's 15 significant digits (beyond about 1E+14) the step is one
+// unit of the 15th digit, and an infinity steps to the nearest end of the 16-bit range the Apply
+// takes, so Min and Max always end apart, whatever their texts, Min below Max but for infinities.
 struct TempTexts {
     std::string min, mid, max;
     friend bool operator==(const TempTexts&, const TempTexts&) = default;

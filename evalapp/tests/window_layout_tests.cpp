@@ -13,8 +13,8 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
-#include <set>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -286,8 +286,7 @@ TEST_F(WindowLayoutTest, EveryWindowOpensWhollyOnTheMainWindowsScreenOverTheMain
             // Still wholly on the screen, or its top left corner when it is larger than the screen.
             if (frame.width() <= screen.width() && frame.height() <= screen.height())
                 EXPECT_TRUE(screen.contains(frame)) << "grown beyond the screen";
-            else
-                EXPECT_TRUE(screen.contains(frame.topLeft()));
+            else EXPECT_TRUE(screen.contains(frame.topLeft()));
             return;
         }
         const QPoint middle = overMain ? main->frameGeometry().center() : screen.center();

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/number_text.h"
 #include "evalapp/fantools/auto_wiz_core.h"
 #include "evalapp/link/easy_setup_steps.h"
 #include "evalapp/link/tests/fake_chip_link.h"
@@ -385,24 +386,24 @@ TEST(InputRulesTest, TemperatureTextsEndApartWhateverTheirSize)
     };
     // clang-format off
     const Case cases[] = {
-        {{"1E+16",   "60", "1E+16"},   true,  {"32767",  "60", "1E+16"}},
-        {{"1E+16",   "60", "1E+16"},   false, {"1E+16",  "60", "32767"}},
-        {{"2E+15",   "60", "2E+15"},   true,  {"32767",  "60", "2E+15"}},
-        {{"2E+15",   "60", "2E+15"},   false, {"2E+15",  "60", "32767"}},
-        {{"-1E+16",  "60", "-1E+16"},  true,  {"-32768", "60", "-1E+16"}},
-        {{"-1E+16",  "60", "-1E+16"},  false, {"-1E+16", "60", "-32768"}},
-        {{"1E+308",  "60", "1E+308"},  true,  {"32767",  "60", "1E+308"}},
-        {{"1E+308",  "60", "1E+308"},  false, {"1E+308", "60", "32767"}},
-        {{"1E+15",   "60", "1E+15"},   true,  {"32767",  "60", "1E+15"}},
-        {{"1E+15",   "60", "1E+15"},   false, {"1E+15",  "60", "32767"}},
+        {{"1E+16",   "60", "1E+16"},   true,  {"9.9999999999999E+15",   "60", "1E+16"}},
+        {{"1E+16",   "60", "1E+16"},   false, {"1E+16",  "60", "1.00000000000001E+16"}},
+        {{"2E+15",   "60", "2E+15"},   true,  {"1.99999999999998E+15",  "60", "2E+15"}},
+        {{"2E+15",   "60", "2E+15"},   false, {"2E+15",  "60", "2.00000000000002E+15"}},
+        {{"-1E+16",  "60", "-1E+16"},  true,  {"-1.00000000000001E+16", "60", "-1E+16"}},
+        {{"-1E+16",  "60", "-1E+16"},  false, {"-1E+16", "60", "-9.9999999999999E+15"}},
+        {{"1E+308",  "60", "1E+308"},  true,  {"9.9999999999999E+307",  "60", "1E+308"}},
+        {{"1E+308",  "60", "1E+308"},  false, {"1E+308", "60", "1.00000000000001E+308"}},
+        {{"1E+15",   "60", "1E+15"},   true,  {"999999999999990",       "60", "1E+15"}},
+        {{"1E+15",   "60", "1E+15"},   false, {"1E+15",  "60", "1.00000000000001E+15"}},
         {{"1E+400",  "60", "1e400"},   false, {"1E+400", "60", "1e400"}},   // compared as texts
         {{"1e400",   "60", "1e400"},   true,  {"32767",  "60", "1e400"}},   // an infinity
         {{"-1E+400", "60", "-1E+400"}, false, {"-1E+400", "60", "-32768"}},
-        {{"40000",   "60", "40000"},   true,  {"32767",  "60", "40000"}},   // beyond 16 bits
-        {{"32767",   "60", "32767"},   false, {"32767",  "60", "32768"}},   // inside: by one
+        {{"40000",   "60", "40000"},   true,  {"39999",  "60", "40000"}},   // by one up to 1E+14
+        {{"32767",   "60", "32767"},   false, {"32767",  "60", "32768"}},
         {{"-32768",  "60", "-32768"},  true,  {"-32769", "60", "-32768"}},
-        {{"1E+16", "1E+16", "1E+16"},  true,  {"32767",  "32768", "1E+16"}},  // the middle too
-        {{"1E+16", "1E+16", "1E+16"},  false, {"1E+16",  "32766", "32767"}},
+        {{"1E+16", "1E+16", "1E+16"},  true,  {"9.9999999999999E+15", "1.00000000000001E+16", "1E+16"}},  // the middle too
+        {{"1E+16", "1E+16", "1E+16"},  false, {"1E+16", "9.9999999999999E+15", "1.00000000000001E+16"}},
     };
     // clang-format on
     for (const Case& c : cases) {
@@ -410,6 +411,10 @@ TEST(InputRulesTest, TemperatureTextsEndApartWhateverTheirSize)
         const TempTexts after = tempChanged(c.before, c.changedMin);
         EXPECT_EQ(after, c.after) << after.min << " " << after.mid << " " << after.max;
         EXPECT_NE(after.min, after.max);
+        // Min ends below Max, but where both are the same infinity.
+        if (numberOf(after.min) != numberOf(after.max)) {
+            EXPECT_LT(numberOf(after.min), numberOf(after.max));
+        }
     }
 }
 

@@ -10,9 +10,9 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QPointer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 
 #include "evalapp/fantools/auto_wiz.h"
@@ -366,8 +366,9 @@ TEST_F(AutoWizTest, LargeTemperaturesTypedIntoBothEndsEndApart)
         const char* min;
         const char* max;
     } cases[] = {
-        {"1E+16", true, "1E+16", "32767"},    {"1E+16", false, "32767", "1E+16"},  {"2E+15", true, "2E+15", "32767"},
-        {"-1E+16", true, "-1E+16", "-32768"}, {"1E+308", true, "1E+308", "32767"}, {"1E+15", true, "1E+15", "32767"},
+        {"1E+16", true, "1E+16", "1.00000000000001E+16"},    {"1E+16", false, "9.9999999999999E+15", "1E+16"},
+        {"2E+15", true, "2E+15", "2.00000000000002E+15"},    {"-1E+16", true, "-1E+16", "-9.9999999999999E+15"},
+        {"1E+308", true, "1E+308", "1.00000000000001E+308"}, {"1E+15", true, "1E+15", "1.00000000000001E+15"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.text) + (c.maxLast ? " min, then max" : " max, then min"));
