@@ -115,6 +115,7 @@ public:
             ~Dispose()
             {
                 w->hideWindow();
+                w->stopTimers();  // for good: nothing of an unloaded window runs again
                 w.release()->disposeLater();
             }
         } dispose{w};

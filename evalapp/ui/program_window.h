@@ -40,12 +40,7 @@ public:
         this->activateWindow();
     }
     void hideWindow() override { this->hide(); }
-    // Its timers stop for good: nothing of an unloaded window runs again before it is destroyed.
-    void disposeLater() override
-    {
-        stopTimers();
-        this->deleteLater();
-    }
+    void disposeLater() override { this->deleteLater(); }
     void stopTimers() override
     {
         for (FormTimer* timer : this->template findChildren<FormTimer*>()) timer->retire();
