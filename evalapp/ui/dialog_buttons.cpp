@@ -15,18 +15,12 @@ void makeDialogButtons(QWidget& dialog, std::initializer_list<DialogButton> butt
     }
 }
 
-QHBoxLayout* dialogButtonRow(QWidget& dialog, std::initializer_list<DialogButton> buttons)
+void layOutAboveButtonRow(QWidget& dialog, QWidget* body, std::initializer_list<DialogButton> buttons)
 {
     makeDialogButtons(dialog, buttons);
     auto* row = new QHBoxLayout;
     row->addStretch();
     for (const DialogButton& b : buttons) row->addWidget(b.button);
-    return row;
-}
-
-void layOutAboveButtonRow(QWidget& dialog, QWidget* body, std::initializer_list<DialogButton> buttons)
-{
-    QHBoxLayout* row = dialogButtonRow(dialog, buttons);
     auto* layout = new QVBoxLayout(&dialog);
     layout->addWidget(body);
     layout->addLayout(row);

@@ -8,7 +8,6 @@
 #include <functional>
 #include <initializer_list>
 
-class QHBoxLayout;
 class QPushButton;
 class QWidget;
 
@@ -24,10 +23,8 @@ struct DialogButton {
 // The buttons, children of dialog; their clicks are connected with the dialog as the context.
 void makeDialogButtons(QWidget& dialog, std::initializer_list<DialogButton> buttons);
 
-// The buttons (makeDialogButtons) side by side at the right of a row.
-QHBoxLayout* dialogButtonRow(QWidget& dialog, std::initializer_list<DialogButton> buttons);
-
-// The dialog's layout: its body above the row of its buttons (dialogButtonRow).
+// The dialog's layout: its body above a row of its buttons (makeDialogButtons), side by side at
+// the row's right.
 void layOutAboveButtonRow(QWidget& dialog, QWidget* body, std::initializer_list<DialogButton> buttons);
 
 }  // namespace qx::app

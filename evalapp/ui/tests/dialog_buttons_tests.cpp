@@ -16,18 +16,24 @@
 namespace qx::app {
 namespace {
 
-TEST(DialogButtons, RowHoldsTheButtonsAtTheRightInTheOrderGivenEachWiredToItsOwnHandler)
+TEST(DialogButtons, BodyAboveARowOfTheButtonsAtTheRightInTheOrderGivenEachWiredToItsOwnHandler)
 {
     QWidget dialog;
+    auto* body = new QWidget(&dialog);
     QPushButton* cmdOk = nullptr;
     QPushButton* cmdApply = nullptr;
     QPushButton* cmdCancel = nullptr;
     std::vector<std::string> clicks;
-    QHBoxLayout* row =
-        dialogButtonRow(dialog, {{cmdApply, "cmdApply", "Apply", [&] { clicks.push_back("apply"); }},
-                                 {cmdOk, "cmdOk", "OK", [&] { clicks.push_back("ok"); }},
-                                 {cmdCancel, "cmdCancel", "Close", [&] { clicks.push_back("cancel"); }}});
-    (new QVBoxLayout(&dialog))->addLayout(row);
+    layOutAboveButtonRow(dialog, body,
+                         {{cmdApply, "cmdApply", "Apply", [&] { clicks.push_back("apply"); }},
+                          {cmdOk, "cmdOk", "OK", [&] { clicks.push_back("ok"); }},
+                          {cmdCancel, "cmdCancel", "Close", [&] { clicks.push_back("cancel"); }}});
+    auto* column = qobject_cast<QVBoxLayout*>(dialog.layout());
+    ASSERT_NE(column, nullptr);
+    ASSERT_EQ(column->count(), 2);
+    EXPECT_EQ(column->itemAt(0)->widget(), body) << "the body first, above the row";
+    auto* row = qobject_cast<QHBoxLayout*>(column->itemAt(1)->layout());
+    ASSERT_NE(row, nullptr);
 
     const struct {
         QPushButton* button;
