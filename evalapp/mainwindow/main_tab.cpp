@@ -19,7 +19,7 @@ MainTab::MainTab(MainWindowParts& form) : Handlers(form.program().calls), form_(
     Picture1 = new QLabel(this);
     Picture1->setObjectName("Picture1");
     Picture1->setPixmap(chipPicture(ChipPicture::Board));
-    Picture1->setFixedSize(160, 229);
+    Picture1->setFixedSize(Picture1->pixmap().size());
 
     auto label = [this](const char* name, const QString& text) {
         auto* l = new ClickLabel(text, this);

@@ -53,7 +53,12 @@ protected:
 void checkAxis(int axis) { checkIndex(axis, 2, "axis"); }
 
 // A blank label's box would hide the traces behind it and show nothing: it is not drawn.
-bool blank(const QString& text) { return text.trimmed().isEmpty(); }
+// A label's text; a blank one hides the label, so that no empty box stands over the traces.
+void showText(QCPItemText& label, const QString& text)
+{
+    label.setText(text);
+    label.setVisible(!text.trimmed().isEmpty());
+}
 
 // A trace's points (stepped or (x, y)), as the plot draws them, in one block of kBlockPoints
 // taken at the first point. Appends fill the block and never move the points to a larger one:
@@ -288,8 +293,7 @@ int StripChart::AddLabel(const QString& text, int axis, double position, const Q
     checkAxis(axis);
     auto* item = new QCPItemText(d_->plot);
     item->setLayer("labels");  // over the traces
-    item->setText(text);
-    item->setVisible(!blank(text));
+    showText(*item, text);
     item->setColor(colour);
     item->setBrush(QBrush(kBackground));
     item->setPadding(QMargins(kLabelPadding, 0, kLabelPadding, 0));
@@ -409,8 +413,7 @@ void StripChart::LabelText(int index, const QString& text)
 {
     QCPItemText* item = d_->label(index).item;
     if (item->text() == text) return;
-    item->setText(text);
-    item->setVisible(!blank(text));
+    showText(*item, text);
     d_->scheduleRedraw();
 }
 
