@@ -2,12 +2,13 @@
 // program's windows in a child program (window_stacking_child.cpp) that clicks a window's title bar
 // through the X server and reports how the window manager stacked the windows in answer. Whatever
 // the user clicks, a box stays above the window it belongs to and above the main window, and so
-// does an open dialog above the main window.
+// does an open dialog above the main window; each names the window it belongs to as its owner.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QFile>
@@ -46,6 +47,20 @@ std::map<std::string, std::vector<std::string>> stackings(const QString& output)
         const QString what = line.mid(9).section(':', 0, 0);
         std::vector<std::string>& order = out[what.toStdString()];
         for (const QString& w : line.section(':', 1).split(' ', Qt::SkipEmptyParts)) order.push_back(w.toStdString());
+    }
+    return out;
+}
+
+// The child's report: the owner each window names at each click, by click and window.
+std::map<std::pair<std::string, std::string>, std::string> owners(const QString& output)
+{
+    std::map<std::pair<std::string, std::string>, std::string> out;
+    for (const QString& line : output.split('\n')) {
+        if (!line.startsWith("owner ")) continue;
+        const QStringList whatAndWindow = line.mid(6).section(':', 0, 0).split(' ', Qt::SkipEmptyParts);
+        if (whatAndWindow.size() != 2) continue;
+        out[{whatAndWindow[0].toStdString(), whatAndWindow[1].toStdString()}] =
+            line.section(':', 1).trimmed().toStdString();
     }
     return out;
 }
@@ -140,6 +155,32 @@ TEST(WindowStacking, WhatBlocksTheProgramStaysAboveTheWindowClicked)
         ASSERT_NE(below, order.end()) << output.toStdString();
         ASSERT_NE(above, order.end()) << output.toStdString();
         EXPECT_GT(above - order.begin(), below - order.begin()) << output.toStdString();
+    }
+
+    // The stacking alone does not tell who owns a box: a box that names no owner of its own is
+    // made one of the active window, or of no window, by the toolkit, and most often stacks alike.
+    const auto named = owners(output);
+    const struct {
+        const char* click;
+        const char* window;
+        const char* owner;
+        const char* what;
+    } owned[] = {
+        // clang-format off
+        {"wizard-box", "box",      "wizard", "a box from a timer before the main window is shown"},
+        {"dialog",     "switches", "main",   "Switch Control"},
+        {"box",        "box",      "main",   "a box from a timer while no window of the program is active"},
+        {"box",        "switches", "main",   "Switch Control under that box"},
+        {"tick-box",   "box",      "main",   "the box of the main window's failing tick while Switch Control "
+                                             "is active"},
+        {"tick-box",   "switches", "main",   "Switch Control under that box"},
+        // clang-format on
+    };
+    for (const auto& c : owned) {
+        SCOPED_TRACE(c.what);
+        const auto it = named.find({c.click, c.window});
+        ASSERT_NE(it, named.end()) << output.toStdString();
+        EXPECT_EQ(it->second, c.owner) << output.toStdString();
     }
 #endif
 }
