@@ -23,7 +23,10 @@
 
 namespace {
 
+using qx::app::testing::findXvfb;
+using qx::app::testing::kNoXvfb;
 using qx::app::testing::startXvfb;
+using qx::app::testing::xcbEnvironment;
 
 // The window manager's set-up: a press of the left button on a window's title bar or inside it
 // gives the window the focus and raises it (openbox's own default), new windows take the focus.
@@ -71,9 +74,8 @@ TEST(WindowStacking, WhatBlocksTheProgramStaysAboveTheWindowClicked)
     GTEST_SKIP() << "the child program was not built: the X protocol library's headers are missing (Debian "
                     "package libxcb1-dev)";
 #else
-    const QString xvfb = QStandardPaths::findExecutable("Xvfb");
-    if (xvfb.isEmpty())
-        GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb): no X server to run the windows on";
+    const QString xvfb = findXvfb();
+    if (xvfb.isEmpty()) GTEST_SKIP() << kNoXvfb << ": no X server to run the windows on";
     const QString openbox = QStandardPaths::findExecutable("openbox");
     if (openbox.isEmpty())
         GTEST_SKIP() << "openbox is not installed (Debian package openbox): no window manager to stack the windows";
@@ -90,11 +92,10 @@ TEST(WindowStacking, WhatBlocksTheProgramStaysAboveTheWindowClicked)
     const QString display = startXvfb(server, xvfb, "1280x1024x24", xvfbError);
     ASSERT_FALSE(display.isEmpty()) << xvfbError;
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("DISPLAY", display);
-    env.remove("XAUTHORITY");
-    env.remove("WAYLAND_DISPLAY");
-    // Nothing of the user's own set-up: the window manager's files and caches stay in the folder.
+    // The window manager and the child share one environment (Qt's variables mean nothing to the
+    // window manager). Nothing of the user's own set-up: the window manager's files and caches stay
+    // in the folder.
+    QProcessEnvironment env = xcbEnvironment(display);
     env.insert("HOME", dir.path());
     env.insert("XDG_CONFIG_HOME", dir.filePath("config"));
     env.insert("XDG_CACHE_HOME", dir.filePath("cache"));
@@ -105,8 +106,6 @@ TEST(WindowStacking, WhatBlocksTheProgramStaysAboveTheWindowClicked)
     ASSERT_TRUE(windowManager.waitForStarted()) << windowManager.errorString().toStdString();
 
     QProcess child;
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    env.insert("QT_XCB_GL_INTEGRATION", "none");
     env.remove("QX3350_SIM");
     env.remove("QX3350_HARDWARE");
     child.setProcessEnvironment(env);
