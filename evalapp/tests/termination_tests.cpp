@@ -12,7 +12,6 @@
 #include <QFileSystemWatcher>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -20,7 +19,10 @@
 
 namespace {
 
+using qx::app::testing::findXvfb;
+using qx::app::testing::kNoXvfb;
 using qx::app::testing::startXvfb;
+using qx::app::testing::xcbEnvironment;
 
 QString readAll(const QString& path)
 {
@@ -86,9 +88,8 @@ TEST(TerminationSignals, EndTheProgramThroughItsCloseWithTheHeatersOff)
 // connection and calls exit() itself, past the program's own close.
 TEST(DisplayLoss, LeavesBothHeatersOff)
 {
-    const QString xvfb = QStandardPaths::findExecutable("Xvfb");
-    if (xvfb.isEmpty())
-        GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb): no X server to take away from the program";
+    const QString xvfb = findXvfb();
+    if (xvfb.isEmpty()) GTEST_SKIP() << kNoXvfb << ": no X server to take away from the program";
 
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -100,13 +101,7 @@ TEST(DisplayLoss, LeavesBothHeatersOff)
     ASSERT_FALSE(display.isEmpty()) << xvfbError;
 
     QProcess program;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    env.insert("DISPLAY", display);
-    env.insert("QT_XCB_GL_INTEGRATION", "none");
-    env.remove("XAUTHORITY");
-    env.remove("WAYLAND_DISPLAY");
-    ASSERT_NO_FATAL_FAILURE(startWithHeatersOn(program, env, dir.path(), heaters));
+    ASSERT_NO_FATAL_FAILURE(startWithHeatersOn(program, xcbEnvironment(display), dir.path(), heaters));
     // Gone at once: the loss meets the program while it still shows the wizard or once it waits in
     // its event loop; either way the display's client library ends the process.
     server.kill();

@@ -8,6 +8,11 @@
 //
 //   stacking <what was clicked when>: <window> <window> ...
 //
+// and, for each of the program's windows in that order, the window it names as its owner
+// (WM_TRANSIENT_FOR), "none" when it names none:
+//
+//   owner <what was clicked when> <window>: <owner>
+//
 // The windows are named wizard, main, switches (the "Switch Control" dialog), box (the box that is
 // up) and other (the other program's window, which also takes the focus away from the program's
 // windows); "?" is any other. Each step is announced ("step ..."); the child ends with "done" and
@@ -439,8 +444,17 @@ private:
     {
         x_.clickTitleBar(static_cast<xcb_window_t>(window->winId()));
         std::string line = std::string("stacking ") + what + ":";
-        for (uint32_t w : x_.stacking()) line += " " + nameOf(w);
+        const std::vector<uint32_t> order = x_.stacking();
+        for (uint32_t w : order) line += " " + nameOf(w);
         std::printf("%s\n", line.c_str());
+        // The owner each window names for the window manager (WM_TRANSIENT_FOR), which the window
+        // manager stacks it above.
+        for (uint32_t w : order) {
+            const std::string name = nameOf(w);
+            if (name == "other" || name == "?") continue;
+            const std::vector<uint32_t> owner = x_.property(w, "WM_TRANSIENT_FOR");
+            std::printf("owner %s %s: %s\n", what, name.c_str(), owner.empty() ? "none" : nameOf(owner[0]).c_str());
+        }
         std::fflush(stdout);
     }
 

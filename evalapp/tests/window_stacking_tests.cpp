@@ -2,12 +2,13 @@
 // program's windows in a child program (window_stacking_child.cpp) that clicks a window's title bar
 // through the X server and reports how the window manager stacked the windows in answer. Whatever
 // the user clicks, a box stays above the window it belongs to and above the main window, and so
-// does an open dialog above the main window.
+// does an open dialog above the main window; each names the window it belongs to as its owner.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QFile>
@@ -22,7 +23,10 @@
 
 namespace {
 
+using qx::app::testing::findXvfb;
+using qx::app::testing::kNoXvfb;
 using qx::app::testing::startXvfb;
+using qx::app::testing::xcbEnvironment;
 
 // The window manager's set-up: a press of the left button on a window's title bar or inside it
 // gives the window the focus and raises it (openbox's own default), new windows take the focus.
@@ -50,15 +54,28 @@ std::map<std::string, std::vector<std::string>> stackings(const QString& output)
     return out;
 }
 
+// The child's report: the owner each window names at each click, by click and window.
+std::map<std::pair<std::string, std::string>, std::string> owners(const QString& output)
+{
+    std::map<std::pair<std::string, std::string>, std::string> out;
+    for (const QString& line : output.split('\n')) {
+        if (!line.startsWith("owner ")) continue;
+        const QStringList whatAndWindow = line.mid(6).section(':', 0, 0).split(' ', Qt::SkipEmptyParts);
+        if (whatAndWindow.size() != 2) continue;
+        out[{whatAndWindow[0].toStdString(), whatAndWindow[1].toStdString()}] =
+            line.section(':', 1).trimmed().toStdString();
+    }
+    return out;
+}
+
 TEST(WindowStacking, WhatBlocksTheProgramStaysAboveTheWindowClicked)
 {
 #ifndef QX_STACKING_CHILD
     GTEST_SKIP() << "the child program was not built: the X protocol library's headers are missing (Debian "
                     "package libxcb1-dev)";
 #else
-    const QString xvfb = QStandardPaths::findExecutable("Xvfb");
-    if (xvfb.isEmpty())
-        GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb): no X server to run the windows on";
+    const QString xvfb = findXvfb();
+    if (xvfb.isEmpty()) GTEST_SKIP() << kNoXvfb << ": no X server to run the windows on";
     const QString openbox = QStandardPaths::findExecutable("openbox");
     if (openbox.isEmpty())
         GTEST_SKIP() << "openbox is not installed (Debian package openbox): no window manager to stack the windows";
@@ -75,11 +92,10 @@ TEST(WindowStacking, WhatBlocksTheProgramStaysAboveTheWindowClicked)
     const QString display = startXvfb(server, xvfb, "1280x1024x24", xvfbError);
     ASSERT_FALSE(display.isEmpty()) << xvfbError;
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("DISPLAY", display);
-    env.remove("XAUTHORITY");
-    env.remove("WAYLAND_DISPLAY");
-    // Nothing of the user's own set-up: the window manager's files and caches stay in the folder.
+    // The window manager and the child share one environment (Qt's variables mean nothing to the
+    // window manager). Nothing of the user's own set-up: the window manager's files and caches stay
+    // in the folder.
+    QProcessEnvironment env = xcbEnvironment(display);
     env.insert("HOME", dir.path());
     env.insert("XDG_CONFIG_HOME", dir.filePath("config"));
     env.insert("XDG_CACHE_HOME", dir.filePath("cache"));
@@ -90,8 +106,6 @@ TEST(WindowStacking, WhatBlocksTheProgramStaysAboveTheWindowClicked)
     ASSERT_TRUE(windowManager.waitForStarted()) << windowManager.errorString().toStdString();
 
     QProcess child;
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    env.insert("QT_XCB_GL_INTEGRATION", "none");
     env.remove("QX3350_SIM");
     env.remove("QX3350_HARDWARE");
     child.setProcessEnvironment(env);
@@ -140,6 +154,32 @@ TEST(WindowStacking, WhatBlocksTheProgramStaysAboveTheWindowClicked)
         ASSERT_NE(below, order.end()) << output.toStdString();
         ASSERT_NE(above, order.end()) << output.toStdString();
         EXPECT_GT(above - order.begin(), below - order.begin()) << output.toStdString();
+    }
+
+    // The stacking alone does not tell who owns a box: a box that names no owner of its own is
+    // made one of the active window, or of no window, by the toolkit, and most often stacks alike.
+    const auto named = owners(output);
+    const struct {
+        const char* click;
+        const char* window;
+        const char* owner;
+        const char* what;
+    } owned[] = {
+        // clang-format off
+        {"wizard-box", "box",      "wizard", "a box from a timer before the main window is shown"},
+        {"dialog",     "switches", "main",   "Switch Control"},
+        {"box",        "box",      "main",   "a box from a timer while no window of the program is active"},
+        {"box",        "switches", "main",   "Switch Control under that box"},
+        {"tick-box",   "box",      "main",   "the box of the main window's failing tick while Switch Control "
+                                             "is active"},
+        {"tick-box",   "switches", "main",   "Switch Control under that box"},
+        // clang-format on
+    };
+    for (const auto& c : owned) {
+        SCOPED_TRACE(c.what);
+        const auto it = named.find({c.click, c.window});
+        ASSERT_NE(it, named.end()) << output.toStdString();
+        EXPECT_EQ(it->second, c.owner) << output.toStdString();
     }
 #endif
 }
