@@ -113,10 +113,13 @@ int16_t Conversions::Temp_Fraction_Text(int16_t zone)
 int16_t Conversions::Get_Ext_Res_Bits(int16_t rail)
 {
     // A rail the chip does not have reads Extended Resolution 1 and gives 0.
-    const bool known = rail >= 0 && rail < kRails;
-    const reg::RegisterField* low = known ? &reg::RailLowBits[static_cast<size_t>(rail)] : nullptr;
-    const int16_t value = link_.read(low ? low->reg : reg::ExtendedResolution1);
-    const auto bits = static_cast<int16_t>(low ? low->field.get(value) : 0);
+    int16_t bits = 0;
+    if (rail >= 0 && rail < kRails) {
+        const reg::RegisterField& low = reg::RailLowBits[static_cast<size_t>(rail)];
+        bits = static_cast<int16_t>(low.field.get(link_.read(low.reg)));
+    } else {
+        link_.read(reg::ExtendedResolution1);
+    }
     s_.Reg_Read_Value = bits;  // the field, also where the link's readers find it
     return bits;
 }
