@@ -339,7 +339,7 @@ void frmAutoWiz::Form_Load()
 
     // The fans on each zone, the tabs of the zones with fans, the lowest of them in front.
     for (size_t z = 0; z < kZones; ++z) {
-        const std::array<QLabel*, kPwmOutputs> fans{lblFan1[z], lblFan2[z], lblFan3[z]};
+        const std::array<QLabel*, kPwmOutputs> fans = fanLabels(static_cast<int>(z));
         for (size_t n = 0; n < kPwmOutputs; ++n)
             if (w.fans.fanOnZone[z][n]) fans[n]->setText(kFanNames[n]);
         SSTab1->TabEnabled(static_cast<int>(z), w.fans.zoneHasFans[z]);
@@ -568,6 +568,20 @@ ZoneMarkers frmAutoWiz::markers(int z) const
     return m;
 }
 
+std::array<QLabel*, kPwmOutputs> frmAutoWiz::fanLabels(int z) const
+{
+    const auto i = static_cast<size_t>(z);
+    return {lblFan1[i], lblFan2[i], lblFan3[i]};
+}
+
+std::array<bool, kPwmOutputs> frmAutoWiz::fansShownOnZone(int z) const
+{
+    const std::array<QLabel*, kPwmOutputs> fans = fanLabels(z);
+    std::array<bool, kPwmOutputs> on{};
+    for (size_t n = 0; n < kPwmOutputs; ++n) on[n] = fans[n]->text() == kFanNames[n];
+    return on;
+}
+
 FitZone frmAutoWiz::fitInputs(int z) const
 {
     const auto i = static_cast<size_t>(z);
@@ -580,8 +594,7 @@ FitZone frmAutoWiz::fitInputs(int z) const
     f.hyst = number(txtHyst[i]);
     f.useMax = chkUseMax[i]->Value() == 1;
     f.fix = optFixMid[i]->Value() ? FixPoint::Mid : optFixMax[i]->Value() ? FixPoint::Max : FixPoint::Min;
-    const std::array<QLabel*, kPwmOutputs> fans{lblFan1[i], lblFan2[i], lblFan3[i]};
-    for (size_t n = 0; n < kPwmOutputs; ++n) f.fanOnZone[n] = fans[n]->text() == kFanNames[n];
+    f.fanOnZone = fansShownOnZone(z);
     f.pmin = s.PWM_Min_Pct;
     f.zoneHystShown = !txtHyst[i]->isHidden();
     f.hystOffByFan = s.Hyst_Off;
@@ -596,8 +609,7 @@ ManualZone frmAutoWiz::manualInputs(int z) const
     m.tmin = number(txtTmin[i]);
     m.trange = number(cmbTrange[i]);
     if (!txtHystMan[i]->isHidden()) m.hyst = number(txtHystMan[i]);
-    const std::array<QLabel*, kPwmOutputs> fans{lblFan1[i], lblFan2[i], lblFan3[i]};
-    for (size_t n = 0; n < kPwmOutputs; ++n) m.fanOnZone[n] = fans[n]->text() == kFanNames[n];
+    m.fanOnZone = fansShownOnZone(z);
     m.pmin = program_.state.PWM_Min_Pct;
     m.markers = markers(z);
     return m;

@@ -107,6 +107,9 @@ private:
     QWidget* buildZone(int zone);
     void connectZone(int zone);
     void redrawAfterRule();
+    // The zone's fan labels, and the fans they show on the zone (a label carries its fan's name).
+    std::array<QLabel*, kPwmOutputs> fanLabels(int zone) const;
+    std::array<bool, kPwmOutputs> fansShownOnZone(int zone) const;
     FitZone fitInputs(int zone) const;
     ManualZone manualInputs(int zone) const;
     ZoneMarkers markers(int zone) const;
