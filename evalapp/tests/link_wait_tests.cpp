@@ -532,6 +532,44 @@ TEST_F(LinkWaitTest, TheSliderPositionReachesTheChipAlsoWhenAClickBeforeItHidesT
     EXPECT_TRUE(takeBoxes().empty());
 }
 
+// A gauge drag and a slider move during a tick, each behind a click whose handler shows a box:
+// the step's turn comes while that box is open, and still the position the user left reaches the
+// chip.
+TEST_F(LinkWaitTest, TheLastDragPositionReachesTheChipAlsoWhileABoxIsOpen)
+{
+    program().link.write(0x5C, 0xE2);  // PWM1 under manual control
+    program().link.write(0x30, 0x00);
+    chip().poke(0x50, 0x0A);
+    auto* button = new QPushButton("Apply", &main());
+    QObject::connect(button, &QPushButton::clicked, &main(), main().handler([] { host::messageBox("Applied"); }));
+
+    select(0);
+    tickWith([&] {
+        post(&main(), [button] { button->click(); });
+        post(&main(), [this] {
+            gauge().Element(controls::Gauge::kLowPointer);
+            gauge().PointerValue(-10);
+            emit gauge().Scroll();
+        });
+    });
+    EXPECT_EQ(takeBoxes().size(), 1u);
+    EXPECT_EQ(chip().peek(0x50), 0xF6);  // -10 °C
+
+    select(3);  // fan 1: the slider drives PWM1
+    controls::Slider& slider = *tab().analog_output_slider;
+    tickWith([&] {
+        post(&main(), [button] { button->click(); });
+        post(&main(), [&slider] {
+            slider.Value(199);
+            emit slider.Scroll();
+            emit slider.Change();
+        });
+    });
+    EXPECT_EQ(takeBoxes().size(), 1u);
+    EXPECT_EQ(chip().peek(0x30), 199);
+    EXPECT_EQ(program().calls.waiting(), 0u);
+}
+
 // A heater click and a button click made in that order during a tick: the heater's click runs
 // first, before the button's, also when the button's handler shows a box; the box shows what the
 // heater does.

@@ -42,10 +42,10 @@ void showHandlerError(std::exception_ptr error, const char* caption = nullptr);
 bool runHandler(LinkCalls& calls, const std::function<void()>& handler, const void* key = nullptr,
                 LinkCalls::Coalesce coalesce = LinkCalls::Coalesce::Earliest, const QObject* control = nullptr);
 
-// The queue's view of a control whose input comes now: when its turn comes, whether the control
-// could take that input then (it still exists and, when it is a widget, is enabled, still visible
-// in its window if it is now (a tab page behind another counts as visible), its window is loaded
-// and not blocked by a modal window of the toolkit), with what to do when its action is dropped.
+// The queue's view of a control whose input comes now, with what to do when its action is
+// dropped. When the action's turn comes, the control takes it if it still exists and, when it is
+// a widget, is enabled, still visible in its window if it is now (a tab page behind another counts
+// as visible), and its window is loaded and not blocked by a modal window of the toolkit.
 LinkCalls::Control controlOf(const QObject* control, std::function<void()> dropped = nullptr);
 // The object whose signal is being delivered to receiver now; null outside such a delivery.
 const QObject* signalSender(const QObject* receiver);
