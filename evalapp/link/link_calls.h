@@ -58,7 +58,8 @@ public:
     // A click that waited never gets past what the click itself could not: its action runs only
     // if the control could take that input now (enabled and visible, its window loaded, that
     // window not blocked by a modal box or dialog) and no box or file dialog of the program is
-    // open; otherwise it is dropped and the control told.
+    // open; otherwise it is dropped and the control told. The steps of a drag or slider move come
+    // without a control: the last position always reaches the chip.
     struct Control {
         std::function<bool()> takesInput;
         std::function<void()> dropped;  // may be empty
@@ -99,8 +100,8 @@ private:
     struct Waiting {
         std::function<void()> action;
         const void* key;
-        int level;     // the handler level at which the link call it waited for began
-        bool atIdle;   // may run at an idle point of that handler
+        int level;    // the handler level at which the link call it waited for began
+        bool atIdle;  // may run at an idle point of that handler
         Control control;
     };
     void runDue(bool atIdle);

@@ -139,7 +139,7 @@ void GaugeLimits::queueStep(int signal, std::function<void()> handler)
             stepElement_ = element;
             handler();
         },
-        &stepKeys_[static_cast<size_t>(signal)][at], LinkCalls::Coalesce::Earliest, &gauge_);
+        &stepKeys_[static_cast<size_t>(signal)][at], LinkCalls::Coalesce::Earliest);
 }
 
 // The step's element is selected again (a write selects other elements on its way). A step for

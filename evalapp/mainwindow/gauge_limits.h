@@ -59,7 +59,8 @@ private:
     double pointerValue(int pointer);
     float showLimit(int pointer, std::optional<double> limit);
     void setZones(double start, double end, bool setStart, bool setEnd);
-    // A step of the user's drag, queued behind a link call in progress and the actions before it.
+    // A step of the user's drag, queued behind a link call in progress and the actions before it;
+    // it runs whatever the gauge can take by then, so the last position always reaches the chip.
     enum Signal { kScroll, kChange };
     void queueStep(int signal, std::function<void()> handler);
     void writeGaugeStep();

@@ -8,8 +8,8 @@
 
 #include <filesystem>
 #include <functional>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QCoreApplication>
@@ -26,9 +26,9 @@
 #include "evalapp/mainwindow/about_form.h"
 #include "evalapp/mainwindow/control_tab.h"
 #include "evalapp/mainwindow/log_select_form.h"
+#include "evalapp/mainwindow/main_form.h"
 #include "evalapp/mainwindow/power_vars_form.h"
 #include "evalapp/mainwindow/switch_access.h"
-#include "evalapp/mainwindow/main_form.h"
 #include "evalapp/mainwindow/visual_display_tab.h"
 #include "evalapp/tests/app_fixture.h"
 #include "evalapp/tests/motherboard_road_fixture.h"
@@ -185,9 +185,8 @@ TEST_F(LinkWaitTest, AnActionMadeInAWaitingActionsBoxRunsAfterThoseQueuedBeforeI
 // would be. The log runs until it is unticked.
 TEST_F(LinkWaitTest, ClicksThatWaitedRunOnlyWhereTheirControlStillTakesThem)
 {
-    const std::string file = (std::filesystem::temp_directory_path() /
-                              ("qx_wait_log_" + std::to_string(::getpid()) + ".xls"))
-                                 .string();
+    const std::string file =
+        (std::filesystem::temp_directory_path() / ("qx_wait_log_" + std::to_string(::getpid()) + ".xls")).string();
     click(main(), "cmdLogStart");
     auto* columns = program().windows.find<frmLogSelect>();
     ASSERT_NE(columns, nullptr);
@@ -507,6 +506,127 @@ TEST_F(FinishWaitTest, ASignalDuringTheSearchEndsTheProgramOnceTheSearchHasEnded
     EXPECT_TRUE(program().windows.ended());
     EXPECT_FALSE(wizard);
     EXPECT_FALSE(program().calls.mustWait());
+}
+
+// The fan slider let go during a tick behind a click on a display item whose output runs under
+// automatic control: that click hides the slider before the step's turn comes, and still the
+// position the user left reaches the output the slider drove then.
+TEST_F(LinkWaitTest, TheSliderPositionReachesTheChipAlsoWhenAClickBeforeItHidesTheSlider)
+{
+    program().link.write(0x5C, 0xE2);  // PWM1 under manual control, PWM2 automatic
+    program().link.write(0x30, 0x00);
+    select(3);  // fan 1: the slider drives PWM1
+    ASSERT_FALSE(tab().pnlSlider->isHidden());
+    controls::Slider& slider = *tab().analog_output_slider;
+    tickWith([&] {
+        post(&main(), [this] { select(4); });  // fan 2: no slider once it has run
+        post(&main(), [&slider] {
+            slider.Value(199);
+            emit slider.Scroll();
+            emit slider.Change();
+        });
+    });
+    EXPECT_TRUE(tab().pnlSlider->isHidden());
+    EXPECT_EQ(chip().peek(0x30), 199);
+    EXPECT_EQ(program().calls.waiting(), 0u);
+    EXPECT_TRUE(takeBoxes().empty());
+}
+
+// A gauge drag and a slider move during a tick, each behind a click whose handler shows a box:
+// the step's turn comes while that box is open, and still the position the user left reaches the
+// chip.
+TEST_F(LinkWaitTest, TheLastDragPositionReachesTheChipAlsoWhileABoxIsOpen)
+{
+    program().link.write(0x5C, 0xE2);  // PWM1 under manual control
+    program().link.write(0x30, 0x00);
+    chip().poke(0x50, 0x0A);
+    auto* button = new QPushButton("Apply", &main());
+    QObject::connect(button, &QPushButton::clicked, &main(), main().handler([] { host::messageBox("Applied"); }));
+
+    select(0);
+    tickWith([&] {
+        post(&main(), [button] { button->click(); });
+        post(&main(), [this] {
+            gauge().Element(controls::Gauge::kLowPointer);
+            gauge().PointerValue(-10);
+            emit gauge().Scroll();
+        });
+    });
+    EXPECT_EQ(takeBoxes().size(), 1u);
+    EXPECT_EQ(chip().peek(0x50), 0xF6);  // -10 °C
+
+    select(3);  // fan 1: the slider drives PWM1
+    controls::Slider& slider = *tab().analog_output_slider;
+    tickWith([&] {
+        post(&main(), [button] { button->click(); });
+        post(&main(), [&slider] {
+            slider.Value(199);
+            emit slider.Scroll();
+            emit slider.Change();
+        });
+    });
+    EXPECT_EQ(takeBoxes().size(), 1u);
+    EXPECT_EQ(chip().peek(0x30), 199);
+    EXPECT_EQ(program().calls.waiting(), 0u);
+}
+
+// A heater click and a button click made in that order during a tick: the heater's click runs
+// first, before the button's, also when the button's handler shows a box; the box shows what the
+// heater does.
+TEST_F(LinkWaitTest, ACheckBoxClickThatWaitedRunsBeforeTheClicksMadeAfterIt)
+{
+    for (const bool showsABox : {false, true}) {
+        SCOPED_TRACE(showsABox ? "the button shows a box" : "the button shows nothing");
+        auto* heater = main().controlTab().chkHeat1;
+        heater->Value(0);
+        ASSERT_FALSE(board().heaterOn(1));
+        auto* button = new QPushButton("Apply", &main());
+        bool heaterOnWhenButtonRan = false;
+        QObject::connect(button, &QPushButton::clicked, &main(), main().handler([&, showsABox] {
+            heaterOnWhenButtonRan = board().heaterOn(1);
+            if (showsABox) host::messageBox("Applied");
+        }));
+        tickWith([&] {
+            post(&main(), [heater] { heater->click(); });
+            post(&main(), [button] { button->click(); });
+        });
+        EXPECT_TRUE(heaterOnWhenButtonRan);
+        EXPECT_TRUE(board().heaterOn(1));
+        EXPECT_EQ(heater->Value(), 1);
+        EXPECT_EQ(takeBoxes().size(), showsABox ? 1u : 0u);
+        EXPECT_EQ(program().calls.waiting(), 0u);
+        delete button;
+    }
+}
+
+// Clicks on a heater box during a tick, the box disabled before their turn: every click is
+// dropped, and the box shows the heater as it is, whatever it showed after each click.
+TEST_F(LinkWaitTest, CheckBoxClicksThatAreAllDroppedLeaveTheBoxAsTheHeaterIs)
+{
+    const struct {
+        const char* name;
+        bool heaterOn;
+        int clicks;
+    } cases[] = {
+        {"one click on a clear box", false, 1},
+        {"two clicks on a clear box", false, 2},
+        {"two clicks on a ticked box", true, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* heater = main().controlTab().chkHeat1;
+        heater->setEnabled(true);
+        if (heater->Value() != static_cast<int>(c.heaterOn)) heater->click();
+        ASSERT_EQ(board().heaterOn(1), c.heaterOn);
+        tickWith([&] {
+            for (int i = 0; i < c.clicks; ++i) post(&main(), [heater] { heater->click(); });
+            post(&main(), [heater] { heater->setEnabled(false); });
+        });
+        EXPECT_EQ(board().heaterOn(1), c.heaterOn);
+        EXPECT_EQ(heater->Value(), static_cast<int>(c.heaterOn));
+        EXPECT_EQ(program().calls.waiting(), 0u);
+    }
+    EXPECT_TRUE(takeBoxes().empty());
 }
 
 }  // namespace

@@ -1,7 +1,5 @@
 #include "evalapp/ui/form_controls.h"
 
-#include <utility>
-
 #include <QMouseEvent>
 #include <QPalette>
 #include <QPointer>
@@ -113,34 +111,33 @@ CheckBox::CheckBox(const QString& text, QWidget* parent) : QCheckBox(text, paren
 {
     setTristate(true);
     connect(this, &QCheckBox::stateChanged, this, [this](int) {
-        // A click while a link call is in progress takes effect after it, in its turn: the box
-        // then shows the value it was given again (a set-up that ran first may have changed it)
-        // and its click runs. The link calls are those of the window (or tab) the box is on.
-        // A click that can no longer be taken when its turn comes (the box disabled or hidden
-        // meanwhile, its window blocked) is dropped, and the box shows its value from before it.
-        const int before = std::exchange(shown_, Value());
+        // A click while a link call is in progress takes effect after it, in its turn among the
+        // window's other actions: the box then shows the value it was given again (a set-up that
+        // ran first may have changed it) and its click runs. The link calls are those of the
+        // window (or tab) the box is on. A click that can no longer be taken when its turn comes
+        // (the box disabled or hidden meanwhile, its window blocked, a box open) is dropped, and
+        // the box shows the value last taken again.
         const Handlers* handlers = handlersOf(this);
         if (handlers && handlers->linkCalls().mustWait()) {
             QPointer<CheckBox> box(this);
-            handlers->linkCalls().defer(
+            handlers->runClick(
+                this,
                 [box, value = Value()] {
                     if (!box) return;
                     {
                         const QSignalBlocker quiet(box.data());
                         box->Value(value);
                     }
-                    box->shown_ = value;
                     emit box->Click();
                 },
-                nullptr, LinkCalls::Coalesce::None,
-                controlOf(this, [box, before] {
+                [box] {
                     if (!box) return;
                     const QSignalBlocker quiet(box.data());
-                    box->Value(before);
-                    box->shown_ = before;
-                }));
+                    box->Value(box->shown_);
+                });
             return;
         }
+        shown_ = Value();
         emit Click();
     });
 }

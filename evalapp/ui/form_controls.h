@@ -104,7 +104,9 @@ protected:
     void nextCheckState() override;
 
 private:
-    int shown_ = 0;  // the value shown before the latest change
+    // The value last taken: set by the program, or by a click of the user once it has run. A click
+    // that waited and was dropped puts the box back to it.
+    int shown_ = 0;
 };
 
 // Option buttons of one frame: at most one is selected. Selecting one, by the user or by the

@@ -106,7 +106,8 @@ void connectQueue(LinkCalls& calls)
     calls.setPoster([&calls, life] {
         if (QCoreApplication* app = QCoreApplication::instance())
             QMetaObject::invokeMethod(
-                app, [&calls, life] {
+                app,
+                [&calls, life] {
                     if (!life.expired()) calls.runWaiting();
                 },
                 Qt::QueuedConnection);
@@ -130,6 +131,16 @@ bool runNow(const QObject* origin, LinkCalls& calls, const std::function<void()>
         showHandlerError(std::current_exception());
         return false;
     }
+}
+
+// A handler from origin that waits: it runs later, for origin, unless origin (a window, a tab or
+// a piece of one) has gone by then.
+std::function<void()> runLater(const QObject* origin, LinkCalls& calls, const std::function<void()>& handler)
+{
+    return [from = QPointer<const QObject>(origin), given = origin != nullptr, &calls, handler] {
+        if (given && !from) return;
+        runNow(from, calls, handler);
+    };
 }
 }  // namespace
 
@@ -158,8 +169,10 @@ bool loaded(const QWidget* window)
     const auto* programWindow = dynamic_cast<const ProgramWindow*>(window);
     return !programWindow || programWindow->loaded();
 }
-}  // namespace
 
+// Whether the control could take the user's input now: it still exists and, when it is a widget,
+// is enabled, still visible in its window when it was, its window is loaded and not blocked by a
+// modal window of the toolkit.
 bool takesInputNow(const QObject* control, bool wasVisible)
 {
     if (!control) return false;
@@ -170,6 +183,7 @@ bool takesInputNow(const QObject* control, bool wasVisible)
     const QWidget* modal = QApplication::activeModalWidget();
     return !modal || modal == window || modal->isAncestorOf(widget);
 }
+}  // namespace
 
 LinkCalls::Control controlOf(const QObject* control, std::function<void()> dropped)
 {
@@ -209,12 +223,12 @@ void runAfterHandler(LinkCalls& calls, const std::function<void()>& handler)
 namespace detail {
 
 bool runHandlerFrom(const QObject* origin, LinkCalls& calls, const std::function<void()>& handler, const void* key,
-                    LinkCalls::Coalesce coalesce, const QObject* control)
+                    LinkCalls::Coalesce coalesce, const QObject* control, std::function<void()> dropped)
 {
     connectQueue(calls);
     if (calls.mustWait()) {
-        calls.defer([from = QPointer<const QObject>(origin), &calls, handler] { runNow(from, calls, handler); }, key,
-                    key ? coalesce : LinkCalls::Coalesce::None, controlOf(control));
+        calls.defer(runLater(origin, calls, handler), key, key ? coalesce : LinkCalls::Coalesce::None,
+                    controlOf(control, std::move(dropped)));
         calls.runDueNow();
         return true;
     }
@@ -225,7 +239,7 @@ void runUrgentlyFrom(const QObject* origin, LinkCalls& calls, const std::functio
 {
     connectQueue(calls);
     if (calls.busy()) {
-        calls.deferFirst([from = QPointer<const QObject>(origin), &calls, handler] { runNow(from, calls, handler); });
+        calls.deferFirst(runLater(origin, calls, handler));
         return;
     }
     runNow(origin, calls, handler);
@@ -235,8 +249,7 @@ void runAfterHandlerFrom(const QObject* origin, LinkCalls& calls, const std::fun
 {
     connectQueue(calls);
     if (calls.handlers() > 0 || calls.mustWait()) {
-        calls.deferToHandlerEnd(
-            [from = QPointer<const QObject>(origin), &calls, handler] { runNow(from, calls, handler); });
+        calls.deferToHandlerEnd(runLater(origin, calls, handler));
         return;
     }
     runNow(origin, calls, handler);

@@ -42,12 +42,10 @@ void showHandlerError(std::exception_ptr error, const char* caption = nullptr);
 bool runHandler(LinkCalls& calls, const std::function<void()>& handler, const void* key = nullptr,
                 LinkCalls::Coalesce coalesce = LinkCalls::Coalesce::Earliest, const QObject* control = nullptr);
 
-// Whether the control could take the user's input now: it still exists and, when it is a widget,
-// is enabled, still visible in its window when it was (a tab page behind another counts as
-// visible), its window is loaded and not blocked by a modal window of the toolkit.
-bool takesInputNow(const QObject* control, bool wasVisible = true);
-// The queue's view of a control whose input comes now: takesInputNow as its visibility stands
-// now, with what to do when its action is dropped.
+// The queue's view of a control whose input comes now, with what to do when its action is
+// dropped. When the action's turn comes, the control takes it if it still exists and, when it is
+// a widget, is enabled, still visible in its window if it is now (a tab page behind another counts
+// as visible), and its window is loaded and not blocked by a modal window of the toolkit.
 LinkCalls::Control controlOf(const QObject* control, std::function<void()> dropped = nullptr);
 // The object whose signal is being delivered to receiver now; null outside such a delivery.
 const QObject* signalSender(const QObject* receiver);
@@ -70,11 +68,12 @@ void runLinkTick(LinkCalls& calls, FormTimer& timer, const std::function<void()>
 
 namespace detail {
 // The boundary's functions for a handler that comes from origin (a window, a tab or a piece of
-// one): while it runs, it counts as a handler of origin's window. With the control the user acted
-// on, a handler that waits runs only if that control could take the input when its turn comes.
+// one): while it runs, it counts as a handler of origin's window; one that waited does not run
+// once origin has gone. With the control the user acted on, a handler that waits runs only if
+// that control could take the input when its turn comes; otherwise dropped runs (when given).
 bool runHandlerFrom(const QObject* origin, LinkCalls& calls, const std::function<void()>& handler,
                     const void* key = nullptr, LinkCalls::Coalesce coalesce = LinkCalls::Coalesce::Earliest,
-                    const QObject* control = nullptr);
+                    const QObject* control = nullptr, std::function<void()> dropped = nullptr);
 void runUrgentlyFrom(const QObject* origin, LinkCalls& calls, const std::function<void()>& handler);
 void runAfterHandlerFrom(const QObject* origin, LinkCalls& calls, const std::function<void()>& handler);
 
@@ -95,8 +94,10 @@ auto boundaryHandler(const QObject* origin, LinkCalls& calls, F&& f, LinkCalls::
                 saved);
         };
         // The control the user acted on: the sender of the signal being delivered to origin, the
-        // context the handler was connected with.
-        const QObject* control = signalSender(origin.data());
+        // context the handler was connected with. The steps of a drag or slider move carry none:
+        // the position the user left reaches the chip even when the control has been hidden or
+        // disabled meanwhile, or a box is open when the step's turn comes.
+        const QObject* control = coalesce == LinkCalls::Coalesce::Earliest ? nullptr : signalSender(origin.data());
         if (coalesce == LinkCalls::Coalesce::None) runHandlerFrom(origin, calls, call, nullptr, coalesce, control);
         else runHandlerFrom(origin, calls, call, key ? key : shared.get(), coalesce, control);
     };
@@ -123,7 +124,8 @@ public:
         return detail::boundaryHandler(origin(), calls_, std::forward<F>(f), LinkCalls::Coalesce::None);
     }
     // The steps of a drag or slider move: while one step waits for a link call, later steps are
-    // dropped, and the waiting step sends the position the control has when it runs.
+    // dropped, and the waiting step sends the position the control has when it runs, whatever
+    // the control can take by then (the last position always reaches the chip).
     template <class F>
     auto dragHandler(F&& f) const
     {
@@ -141,13 +143,24 @@ public:
     {
         return detail::runHandlerFrom(origin(), calls_, handler);
     }
+    // A click that a control of this window hands to the boundary itself (a check box, whose value
+    // changes at once): while it waits, it runs only if the control could still take it when its
+    // turn comes; otherwise it is dropped and dropped runs.
+    bool runClick(const QObject* control, const std::function<void()>& click, std::function<void()> dropped) const
+    {
+        return detail::runHandlerFrom(origin(), calls_, click, nullptr, LinkCalls::Coalesce::None, control,
+                                      std::move(dropped));
+    }
     void runUrgently(const std::function<void()>& handler) const { detail::runUrgentlyFrom(origin(), calls_, handler); }
     void runAfterHandler(const std::function<void()>& handler) const
     {
         detail::runAfterHandlerFrom(origin(), calls_, handler);
     }
     void runTick(FormTimer& timer, const std::function<void()>& tick) const { app::runTick(calls_, timer, tick); }
-    void runLinkTick(FormTimer& timer, const std::function<void()>& tick) const { app::runLinkTick(calls_, timer, tick); }
+    void runLinkTick(FormTimer& timer, const std::function<void()>& tick) const
+    {
+        app::runLinkTick(calls_, timer, tick);
+    }
 
     // When this is a window's: the handler level (LinkCalls::handlers()) of the innermost of the
     // window's handlers and ticks that runs, 0 while none runs.

@@ -123,6 +123,42 @@ TEST(HandlerBoundary, OnlyTheProgramWhoseLinkIsBusyWaits)
                                     std::vector<std::string>{"busy box", "busy handler"}.begin()));
 }
 
+// A handler of a window that waits for a link call does not run once the window has gone; the
+// handlers of other windows still run, in every way a handler can wait.
+TEST(HandlerBoundary, AWaitingHandlerOfAWindowThatHasGoneDoesNotRun)
+{
+    host::ScopedHostServices host;
+    struct Window : QWidget, Handlers {
+        using Handlers::Handlers;
+    };
+    using Run = void (*)(const Handlers&, const std::function<void()>&);
+    const struct {
+        const char* name;
+        Run run;
+    } ways[] = {
+        {"a handler", [](const Handlers& h, const std::function<void()>& f) { h.runHandler(f); }},
+        {"an urgent handler", [](const Handlers& h, const std::function<void()>& f) { h.runUrgently(f); }},
+        {"a handler after the handler",
+         [](const Handlers& h, const std::function<void()>& f) { h.runAfterHandler(f); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        LinkCalls calls;
+        auto* gone = new Window{calls};
+        Window kept{calls};
+        std::vector<std::string> ran;
+        calls.handlerBegins();
+        calls.callBegins();
+        way.run(*gone, [&] { ran.push_back("gone"); });
+        way.run(kept, [&] { ran.push_back("kept"); });
+        delete gone;
+        calls.callEnds();
+        calls.handlerEnds();
+        EXPECT_EQ(ran, std::vector<std::string>{"kept"});
+        EXPECT_EQ(calls.waiting(), 0u);
+    }
+}
+
 // A form timer ticks only while it is enabled with an interval above 0; its enabled flag is its
 // state either way.
 TEST(FormTimer, TicksOnlyWhenEnabledWithAnInterval)
